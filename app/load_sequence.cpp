@@ -1,0 +1,57 @@
+#include "app/load_sequence.h"
+
+#include "app/load_host.h"
+#include "logdef/definition_reader.h"
+#include "logdef/text_mode_file.h"
+#include "logfile/binary_file.h"
+#include "logfile/record_reader.h"
+#include "table/log_table.h"
+
+namespace quillet {
+
+std::string definitionFileName(std::string_view executablePath) {
+    const auto separator = executablePath.find_last_of("/\\:");
+    std::string_view name =
+        separator == std::string_view::npos ? executablePath : executablePath.substr(separator + 1);
+    if (const auto dot = name.rfind('.'); dot != std::string_view::npos) name = name.substr(0, dot);
+    return std::string(name) + ".def";
+}
+
+namespace {
+
+LoadOutcome loadSteps(const std::string& definitionPath, LogTable& table, LoadHost& host,
+                      std::string& logFileName) {
+    LogDefinition definition;
+    {
+        TextModeFile definitionFile(definitionPath);
+        if (!definitionFile.isOpen()) return LoadOutcome::NoDefinition;
+        definition = readDefinition(definitionFile);
+    }
+    logFileName = definition.logFileName;
+    table.addDefinitionColumns(definition.columnCaptions);
+    BinaryFile log(definition.logFileName);
+    if (!log.isOpen()) return LoadOutcome::NoLog;
+    if (readRecords(log, definition, table) == ReadResult::WrongVersion) {
+        host.showMessage(kWrongVersionMessage, kMessageCaption);
+        host.requestEnd();
+        return LoadOutcome::WrongVersion;
+    }
+    return LoadOutcome::Filled;
+}
+
+} // namespace
+
+LoadResult runLoad(const std::string& definitionPath, LogTable& table, LoadHost& host) {
+    LoadResult result{LoadOutcome::Corrupted, {}};
+    try {
+        result.outcome = loadSteps(definitionPath, table, host, result.logFileName);
+    } catch (...) {
+        // The one place every failure of the load ends, whatever threw it.
+        host.showMessage(kCorruptedMessage, kMessageCaption);
+        host.requestEnd();
+        result.outcome = LoadOutcome::Corrupted;
+    }
+    return result;
+}
+
+} // namespace quillet

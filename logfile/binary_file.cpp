@@ -1,0 +1,60 @@
+#include "logfile/binary_file.h"
+
+#include "logfile/regular_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace quillet {
+
+namespace {
+constexpr std::size_t kBufferSize = std::size_t{1} << 18;
+} // namespace
+
+BinaryFile::BinaryFile(const std::string& path) : file_(openRegularFile(path)) {
+    if (file_ != nullptr) buffer_.resize(kBufferSize);
+}
+
+BinaryFile::~BinaryFile() {
+    if (file_ != nullptr) std::fclose(file_);
+}
+
+bool BinaryFile::refill() {
+    if (file_ == nullptr) return false;
+    // Reading the descriptor straight into our own buffer saves the stream's second copy.
+    ssize_t count;
+    do {
+        count = ::read(fileno(file_), buffer_.data(), buffer_.size());
+    } while (count < 0 && errno == EINTR);
+    if (count <= 0) return false;
+    next_ = buffer_.data();
+    end_ = next_ + count;
+    return true;
+}
+
+std::size_t BinaryFile::read(std::uint8_t* out, std::size_t count) {
+    std::size_t done = 0;
+    while (done < count) {
+        if (next_ == end_ && !refill()) break;
+        const std::size_t part = std::min<std::size_t>(count - done, end_ - next_);
+        std::memcpy(out + done, next_, part);
+        next_ += part;
+        done += part;
+    }
+    return done;
+}
+
+std::uint64_t BinaryFile::skip(std::uint64_t count) {
+    std::uint64_t done = 0;
+    while (done < count) {
+        if (next_ == end_ && !refill()) break;
+        const std::uint64_t part = std::min<std::uint64_t>(count - done, end_ - next_);
+        next_ += part;
+        done += part;
+    }
+    return done;
+}
+
+} // namespace quillet

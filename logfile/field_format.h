@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace quillet {
+
+/// How a column shows its fields, chosen by the first type marker its caption contains.
+enum class Rendering : std::uint8_t {
+    Text,        ///< "(s": zero-terminated text
+    DateTime,    ///< "(t": six little-endian 16-bit numbers
+    DateChars,   ///< "(x": a date stored as characters, month first
+    ByLength,    ///< no marker: byte, 32-bit integer or hex dump
+};
+
+/// The longest text a field can render to: 255 bytes as hex, three characters each.
+inline constexpr std::size_t kMaxFieldTextLength = 3 * 255;
+
+/// The rendering a caption selects; the markers are tested in the order "(s", "(t", "(x".
+[[nodiscard]] Rendering renderingFor(std::string_view caption);
+
+/// Writes the text of a field of 1 to 255 bytes to `out` (room for kMaxFieldTextLength) and
+/// returns its length. Renderings that read past a short field see zero bytes there, so a text
+/// depends on the field's own bytes alone.
+std::size_t formatField(Rendering rendering, std::span<const std::uint8_t> field, char* out);
+
+/// formatField into a string.
+[[nodiscard]] std::string formatField(Rendering rendering, std::span<const std::uint8_t> field);
+
+/// The length formatField would return, without writing the text where that is cheaper.
+[[nodiscard]] std::size_t fieldTextLength(Rendering rendering,
+                                          std::span<const std::uint8_t> field);
+
+} // namespace quillet

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace quillet {
+
+/// An append-only array kept in fixed-size blocks: growing it never copies what it holds, so
+/// a table of millions of rows needs no twice-as-large reallocation at its peak.
+template <typename T, std::size_t BlockSize = 65536> class ChunkedVector {
+public:
+    void push_back(const T& value) {
+        if (size_ % BlockSize == 0) blocks_.push_back(std::make_unique_for_overwrite<T[]>(BlockSize));
+        blocks_.back()[size_ % BlockSize] = value;
+        ++size_;
+    }
+    [[nodiscard]] const T& operator[](std::size_t index) const {
+        return blocks_[index / BlockSize][index % BlockSize];
+    }
+    [[nodiscard]] std::size_t size() const { return size_; }
+
+private:
+    std::vector<std::unique_ptr<T[]>> blocks_;
+    std::size_t size_ = 0;
+};
+
+} // namespace quillet

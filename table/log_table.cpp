@@ -1,0 +1,117 @@
+#include "table/log_table.h"
+
+#include <algorithm>
+
+namespace quillet {
+
+namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+} // namespace
+
+LogTable::LogTable() {
+    tagColumns_.fill(kUnknown);
+    appendColumn("#");
+}
+
+const std::string& LogTable::columnCaption(int column) const {
+    return columns_.at(static_cast<std::size_t>(column)).caption;
+}
+
+int LogTable::columnWidth(int column) const {
+    return columns_.at(static_cast<std::size_t>(column)).width;
+}
+
+Rendering LogTable::columnRendering(int column) const {
+    return columns_.at(static_cast<std::size_t>(column)).rendering;
+}
+
+int LogTable::appendColumn(std::string caption) {
+    if (columnCount() >= maxColumns_) throw std::length_error("too many columns");
+    const Rendering rendering = renderingFor(caption);
+    columns_.push_back(Column{std::move(caption), kDefaultColumnWidth, rendering});
+    return columnCount() - 1;
+}
+
+void LogTable::setColumnWidth(int column, int width) {
+    columns_.at(static_cast<std::size_t>(column)).width = width;
+}
+
+void LogTable::addDefinitionColumns(const std::vector<std::string>& captions) {
+    for (const auto& caption : captions)
+        appendColumn(caption);
+}
+
+std::string LogTable::rowCaption(int row) const {
+    if (const auto edited = editedCaptions_.find(row); edited != editedCaptions_.end())
+        return edited->second;
+    return std::to_string(row + 1);
+}
+
+void LogTable::setRowCaption(int row, std::string caption) {
+    editedCaptions_[row] = std::move(caption);
+}
+
+std::string LogTable::cellText(int row, int column) const {
+    std::span<const std::uint8_t> last;
+    bool found = false;
+    fields_.forEachField(static_cast<std::size_t>(row),
+                         [&](std::uint8_t tag, std::span<const std::uint8_t> data) {
+                             if (tagColumns_[tag] == column) {
+                                 last = data;
+                                 found = true;
+                             }
+                         });
+    return found ? formatField(columnRendering(column), last) : std::string();
+}
+
+void LogTable::rowCells(int row, std::vector<std::string>& cells) const {
+    cells.assign(columns_.size() - 1, std::string());
+    std::vector<std::span<const std::uint8_t>> latest(columns_.size());
+    fields_.forEachField(static_cast<std::size_t>(row),
+                         [&](std::uint8_t tag, std::span<const std::uint8_t> data) {
+                             latest[static_cast<std::size_t>(tagColumns_[tag])] = data;
+                         });
+    for (std::size_t column = 1; column < latest.size(); ++column) {
+        if (!latest[column].empty())
+            cells[column - 1] = formatField(columns_[column].rendering, latest[column]);
+    }
+}
+
+void LogTable::startRow() {
+    if (rowCount() >= maxRows_) throw std::length_error("too many rows");
+    fields_.startRow();
+}
+
+LogTable::TagColumn LogTable::columnForTag(std::uint8_t tag) {
+    if (tagColumns_[tag] != kUnknown) return {tagColumns_[tag], false};
+    const char search[] = {kHexDigits[tag >> 4], kHexDigits[tag & 0x0F], ')', '\0'};
+    for (int column = 0; column < columnCount(); ++column) {
+        if (columns_[static_cast<std::size_t>(column)].caption.find(search) != std::string::npos) {
+            tagColumns_[tag] = column;
+            return {column, false};
+        }
+    }
+    tagColumns_[tag] = appendColumn(std::string("(n") + search);
+    return {tagColumns_[tag], true};
+}
+
+void LogTable::storeCell(std::uint8_t tag, std::span<const std::uint8_t> field) {
+    if (rowCount() == 0) throw NoCurrentRow();
+    fields_.append(tag, field);
+}
+
+void LogTable::widenColumn(int column, std::size_t textLength) {
+    Column& target = columns_.at(static_cast<std::size_t>(column));
+    const std::size_t characters = std::max(target.caption.size(), textLength);
+    const int candidate = static_cast<int>(characters) * kPixelsPerCharacter;
+    target.width = std::max(target.width, candidate);
+}
+
+void LogTable::setLimits(int maxRows, int maxColumns) {
+    maxRows_ = maxRows;
+    maxColumns_ = maxColumns;
+}
+
+} // namespace quillet

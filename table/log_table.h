@@ -1,0 +1,93 @@
+#pragma once
+
+#include "logfile/field_format.h"
+#include "table/field_store.h"
+
+#include <array>
+#include <climits>
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace quillet {
+
+/// A field arrived before the first record marker, so there is no row to put it in.
+class NoCurrentRow : public std::runtime_error {
+public:
+    NoCurrentRow() : std::runtime_error("field before the first record") {}
+};
+
+/// The content of the log's list view: columns with caption and width (column 0 is the
+/// row-number column "#"), and numbered rows whose cell i shows in column i + 1.
+class LogTable {
+public:
+    static constexpr int kDefaultColumnWidth = 50;
+    static constexpr int kPixelsPerCharacter = 8;
+
+    /// The column that receives a tag, and whether it was appended for it just now.
+    struct TagColumn {
+        int index;
+        bool created;
+    };
+
+    LogTable();
+
+    // Columns
+    [[nodiscard]] int columnCount() const { return static_cast<int>(columns_.size()); }
+    [[nodiscard]] const std::string& columnCaption(int column) const;
+    [[nodiscard]] int columnWidth(int column) const;
+    [[nodiscard]] Rendering columnRendering(int column) const;
+    /// Appends a left-aligned column of the default width; returns its index.
+    int appendColumn(std::string caption);
+    void setColumnWidth(int column, int width);
+    /// Appends one column per caption, in order.
+    void addDefinitionColumns(const std::vector<std::string>& captions);
+
+    // Rows
+    [[nodiscard]] int rowCount() const { return static_cast<int>(fields_.rowCount()); }
+    /// The row's number (1, 2, ...) unless it was edited.
+    [[nodiscard]] std::string rowCaption(int row) const;
+    void setRowCaption(int row, std::string caption);
+    /// The text shown in `column` (1 or more) of `row`; empty where the row has no field for it.
+    [[nodiscard]] std::string cellText(int row, int column) const;
+    /// All texts of `row`, one per column after column 0.
+    void rowCells(int row, std::vector<std::string>& cells) const;
+
+    // Load steps, called by the record reader
+    /// Appends the row for the next record; it becomes the current row.
+    void startRow();
+    /// The leftmost column whose caption holds the tag as "XX)", appended as "(nXX)" if none.
+    TagColumn columnForTag(std::uint8_t tag);
+    /// Puts a field into the current row, under the column columnForTag gave its tag; a later
+    /// field for the same column wins. Throws NoCurrentRow before the first row.
+    void storeCell(std::uint8_t tag, std::span<const std::uint8_t> field);
+    /// Makes the column at least as wide as 8 pixels per character of its caption and text.
+    void widenColumn(int column, std::size_t textLength);
+
+    /// Rows and columns beyond these are refused with std::length_error; the view indexes both
+    /// with int.
+    void setLimits(int maxRows, int maxColumns);
+
+private:
+    struct Column {
+        std::string caption;
+        int width;
+        Rendering rendering;
+    };
+
+    static constexpr int kUnknown = -1;
+
+    std::vector<Column> columns_;
+    FieldStore fields_;
+    std::unordered_map<int, std::string> editedCaptions_;
+    // Columns are only appended and captions never change, so a tag's leftmost match, once
+    // found, stays its column for good.
+    std::array<int, 256> tagColumns_;
+    int maxRows_ = INT_MAX;
+    int maxColumns_ = INT_MAX;
+};
+
+} // namespace quillet

@@ -1,0 +1,72 @@
+// quillet-dump: runs the viewer's load without a window and writes the table it produced.
+
+#include "app/load_host.h"
+#include "app/load_sequence.h"
+#include "table/log_table.h"
+#include "tools/table_export.h"
+
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+#include <string>
+
+namespace {
+
+enum ExitStatus { kFilled = 0, kFailed = 1, kUsage = 2, kCannotOpen = 3 };
+
+/// Keeps the load's message for standard error and the JSON; the end request needs no action,
+/// since the exporter ends once the table is written anyway.
+class DumpHost : public quillet::LoadHost {
+public:
+    void showMessage(std::string_view text, std::string_view) override { message = text; }
+    void requestEnd() override {}
+    std::string message;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Decodes a binary device log the way the Quillet viewer does and writes the\n"
+                 "resulting table to standard output. The log named in the definition resolves\n"
+                 "against the current directory.\n\n"
+                 "Exit status: 0 table filled; 1 log corrupted or of the wrong version;\n"
+                 "2 usage error; 3 definition or log file could not be opened.",
+                 "quillet-dump"};
+    std::string format = "csv";
+    std::string definitionPath = "quillet.def";
+    app.add_option("--format", format, "Output format")
+        ->check(CLI::IsMember({"csv", "json"}))
+        ->capture_default_str();
+    app.add_option("DEFINITION", definitionPath, "Definition file")->capture_default_str();
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& help) {
+        return app.exit(help);
+    } catch (const CLI::ParseError& error) {
+        app.exit(error);
+        std::cerr << "usage: quillet-dump [--format csv|json] [DEFINITION]\n";
+        return kUsage;
+    }
+
+    quillet::LogTable table;
+    DumpHost host;
+    const auto result = quillet::runLoad(definitionPath, table, host);
+    if (format == "json")
+        quillet::writeJson(table, result.outcome, host.message, std::cout);
+    else
+        quillet::writeCsv(table, std::cout);
+    std::cout.flush();
+
+    switch (result.outcome) {
+    case quillet::LoadOutcome::Filled: return kFilled;
+    case quillet::LoadOutcome::NoDefinition:
+        std::cerr << "quillet-dump: cannot open definition file '" << definitionPath << "'\n";
+        return kCannotOpen;
+    case quillet::LoadOutcome::NoLog:
+        std::cerr << "quillet-dump: cannot open log file '" << result.logFileName << "'\n";
+        return kCannotOpen;
+    case quillet::LoadOutcome::WrongVersion:
+    case quillet::LoadOutcome::Corrupted: std::cerr << host.message << '\n'; return kFailed;
+    }
+    return kFailed;
+}
