@@ -1,0 +1,171 @@
+#include "logfile/field_format.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+namespace quillet {
+namespace {
+
+using test::Bytes;
+
+Bytes chars(std::string_view text) {
+    return Bytes(text.begin(), text.end());
+}
+
+TEST(FieldFormat, CaptionMarkersAreTestedInOrder) {
+    struct Case {
+        const char* caption;
+        Rendering rendering;
+    };
+    const Case cases[] = {
+        {"Name (s01)", Rendering::Text},
+        {"Stamp (t02)", Rendering::DateTime},
+        {"Day (x03)", Rendering::DateChars},
+        {"Count (n03)", Rendering::ByLength},
+        {"", Rendering::ByLength},
+        {"#", Rendering::ByLength},
+        // "(s" wins over "(t", and "(t" over "(x", wherever each stands
+        {"(t02) (s02)", Rendering::Text},
+        {"(x (t", Rendering::DateTime},
+        {"Flags 1A) (s", Rendering::Text},
+        {"(s", Rendering::Text},
+        // markers are case-sensitive and need their parenthesis
+        {"Name (S01)", Rendering::ByLength},
+        {"Stamp (T02)", Rendering::ByLength},
+        {"Day (X03)", Rendering::ByLength},
+        {"s01) t02) x03)", Rendering::ByLength},
+        {"( s01)", Rendering::ByLength},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        EXPECT_EQ(renderingFor(c.caption), c.rendering);
+    }
+}
+
+struct FormatCase {
+    const char* name;
+    Rendering rendering;
+    Bytes field;
+    std::string text;
+};
+
+void expectTexts(std::initializer_list<FormatCase> cases) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(formatField(c.rendering, c.field), c.text);
+    }
+}
+
+TEST(FieldFormat, TextEndsAtItsFirstZeroByte) {
+    expectTexts({
+        {"plain", Rendering::Text, chars("AB"), "AB"},
+        {"zero inside", Rendering::Text, {'A', 0, 'B'}, "A"},
+        {"zero first", Rendering::Text, {0, 'A'}, ""},
+        {"bytes unchanged", Rendering::Text, {0xE9, 0x80, 0xFF, 0x01}, "\xE9\x80\xFF\x01"},
+        {"255 bytes without zero", Rendering::Text, Bytes(255, 'q'), std::string(255, 'q')},
+    });
+}
+
+TEST(FieldFormat, DateTimePadsMinutesAndSecondsOnly) {
+    const Bytes example = {0xD4, 0x07, 0x0A, 0x00, 0x11, 0x00, 0x09, 0x00, 0x05, 0x00, 0x2A, 0x00};
+    expectTexts({
+        {"example", Rendering::DateTime, example, "17.10.2004, 9:05:42"},
+        {"fives", Rendering::DateTime, {5, 0, 5, 0, 5, 0, 5, 0, 5, 0, 5, 0}, "5.5.5, 5:05:05"},
+        {"two-digit minutes and seconds",
+         Rendering::DateTime,
+         {0xD4, 0x07, 0x0C, 0, 0x1F, 0, 0x17, 0, 0x0A, 0, 0x3B, 0},
+         "31.12.2004, 23:10:59"},
+        {"zeros", Rendering::DateTime, Bytes(12, 0), "0.0.0, 0:00:00"},
+        {"unsigned 16-bit", Rendering::DateTime, Bytes(12, 0xFF),
+         "65535.65535.65535, 65535:65535:65535"},
+        {"bytes past twelve unused",
+         Rendering::DateTime,
+         {0xD4, 0x07, 0x0A, 0x00, 0x11, 0x00, 0x09, 0x00, 0x05, 0x00, 0x2A, 0x00, 0x33, 0x44},
+         "17.10.2004, 9:05:42"},
+        // a short field reads zeros past its end, and a 4-byte one is still a date and time
+        {"four bytes", Rendering::DateTime, {0xD4, 0x07, 0x0A, 0x00}, "0.10.2004, 0:00:00"},
+        {"one byte", Rendering::DateTime, {7}, "0.0.7, 0:00:00"},
+        {"eleven bytes", Rendering::DateTime, {1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6}, "3.2.1, 4:05:06"},
+    });
+}
+
+TEST(FieldFormat, DateCharsChoosesTheCenturyByTheFirstYearCharacter) {
+    expectTexts({
+        {"example", Rendering::DateChars, chars("10/17/04"), "17.10.2004"},
+        {"99", Rendering::DateChars, chars("12/31/99"), "31.12.1999"},
+        {"60", Rendering::DateChars, chars("01/02/60"), "02.01.1960"},
+        {"59", Rendering::DateChars, chars("01/02/59"), "02.01.2059"},
+        {"00", Rendering::DateChars, chars("01/02/00"), "02.01.2000"},
+        {"space", Rendering::DateChars, chars("01/02/ 5"), "02.01.20 5"},
+        {"slash", Rendering::DateChars, chars("01/02//5"), "02.01.20/5"},
+        {"letter", Rendering::DateChars, chars("01/02/A5"), "02.01.19A5"},
+        {"high byte",
+         Rendering::DateChars,
+         {'0', '1', '/', '0', '2', '/', 0xB5, '5'},
+         "02.01.19\xB5"
+         "5"},
+        {"separators unused", Rendering::DateChars, chars("10-17+04"), "17.10.2004"},
+        {"bytes past eight unused", Rendering::DateChars, chars("10/17/04xyz"), "17.10.2004"},
+        // a short field reads zeros past its end, and the date ends at its first zero byte
+        {"seven bytes", Rendering::DateChars, chars("10/17/0"), "17.10.200"},
+        {"six bytes", Rendering::DateChars, chars("10/17/"), "17.10.20"},
+        {"five bytes", Rendering::DateChars, chars("10/17"), "17.10.20"},
+        {"four bytes", Rendering::DateChars, chars("10/1"), "1"},
+        {"three bytes", Rendering::DateChars, chars("10/"), ""},
+        {"one byte", Rendering::DateChars, {'1'}, ""},
+        {"zero in the day", Rendering::DateChars, {'1', '0', '/', '1', 0, '/', '0', '4'}, "1"},
+        {"zero in the month", Rendering::DateChars, {'1', 0, '/', '1', '7', '/', '0', '4'}, "17.1"},
+    });
+}
+
+TEST(FieldFormat, ByLengthShowsByteIntegerOrHex) {
+    expectTexts({
+        {"byte", Rendering::ByLength, {7}, "7"},
+        {"byte zero", Rendering::ByLength, {0}, "0"},
+        {"byte unsigned", Rendering::ByLength, {0xFF}, "255"},
+        {"int 256", Rendering::ByLength, {0x00, 0x01, 0x00, 0x00}, "256"},
+        {"int -1", Rendering::ByLength, {0xFF, 0xFF, 0xFF, 0xFF}, "-1"},
+        {"int min", Rendering::ByLength, {0x00, 0x00, 0x00, 0x80}, "-2147483648"},
+        {"int max", Rendering::ByLength, {0xFF, 0xFF, 0xFF, 0x7F}, "2147483647"},
+        {"int little-endian", Rendering::ByLength, {0x78, 0x56, 0x34, 0x12}, "305419896"},
+        {"two bytes as hex", Rendering::ByLength, {0x01, 0x02}, "01 02 "},
+        {"three bytes as hex", Rendering::ByLength, {0x01, 0xAB, 0x00}, "01 AB 00 "},
+        {"five bytes as hex", Rendering::ByLength, {0xFF, 0, 0x10, 0x0A, 0xC3}, "FF 00 10 0A C3 "},
+    });
+    const std::string longest = formatField(Rendering::ByLength, Bytes(255, 0xAB));
+    EXPECT_EQ(longest.size(), kMaxFieldTextLength);
+    EXPECT_EQ(longest.substr(0, 6), "AB AB ");
+}
+
+TEST(FieldFormat, TextLengthAgreesWithTheTextForRandomFields) {
+    std::mt19937 random(20240601);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::bernoulli_distribution zero(0.1);
+    std::bernoulli_distribution digit(0.3);
+    char buffer[kMaxFieldTextLength];
+    for (const Rendering rendering :
+         {Rendering::Text, Rendering::DateTime, Rendering::DateChars, Rendering::ByLength}) {
+        for (std::size_t length = 1; length <= 255; ++length) {
+            for (int round = 0; round < 8; ++round) {
+                Bytes field(length);
+                for (auto& b : field)
+                    b = zero(random)    ? 0
+                        : digit(random) ? static_cast<std::uint8_t>('0' + byte(random) % 10)
+                                        : static_cast<std::uint8_t>(byte(random));
+                SCOPED_TRACE(testing::Message() << "rendering " << static_cast<int>(rendering)
+                                                << ", length " << length << ", round " << round);
+                const std::string text = formatField(rendering, field);
+                ASSERT_EQ(fieldTextLength(rendering, field), text.size());
+                ASSERT_EQ(formatField(rendering, field, buffer), text.size());
+                ASSERT_EQ(std::string(buffer, text.size()), text);
+                ASSERT_LE(text.size(), kMaxFieldTextLength);
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace quillet

@@ -1,0 +1,124 @@
+#include "load_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace quillet::test {
+namespace {
+
+TEST(DefinitionFileName, KeepsTheFileNameAndReplacesItsExtension) {
+    struct Case {
+        const char* executable;
+        const char* definition;
+    };
+    const Case cases[] = {
+        {"C:\\Tools\\Quillet.exe", "Quillet.def"},
+        {"/usr/bin/quillet", "quillet.def"},
+        {"a:b", "b.def"},
+        {"dir.d/prog", "prog.def"},
+        {"C:\\dir.d\\prog", "prog.def"},
+        {"x.tar.gz", "x.tar.def"},
+        {".hidden", ".def"},
+        {"Other", "Other.def"},
+        {"Other.exe", "Other.def"},
+        {"./build/tools/quillet-dump", "quillet-dump.def"},
+        {"/mixed\\sep:arated/name.bin", "name.def"},
+        {"name.", "name.def"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.executable);
+        EXPECT_EQ(definitionFileName(c.executable), c.definition);
+    }
+}
+
+using LoadSequence = LoadTest;
+
+TEST_F(LoadSequence, FillsTheTableWithoutAWord) {
+    const auto log = afterHeader().raw({0xFF}).text(0x01, "AB");
+    const auto result = load(log, {.captions = {"Name (s01)"}});
+    EXPECT_EQ(result.outcome, LoadOutcome::Filled);
+    EXPECT_EQ(result.logFileName, dir.file("events.log"));
+    EXPECT_EQ(rowTexts(table), (Rows{{"1", "AB"}}));
+    EXPECT_TRUE(host.calls.empty());
+}
+
+TEST_F(LoadSequence, EndsQuietlyWithoutADefinitionFile) {
+    std::filesystem::create_directory(dir.path() / "folder.def");
+    for (const auto& path : {dir.file("missing.def"), dir.file("folder.def")}) {
+        SCOPED_TRACE(path);
+        reset();
+        const auto result = runLoad(path, table, host);
+        EXPECT_EQ(result.outcome, LoadOutcome::NoDefinition);
+        EXPECT_EQ(result.logFileName, "");
+        EXPECT_EQ(columnCaptions(table), Texts{"#"});
+        EXPECT_EQ(table.rowCount(), 0);
+        EXPECT_TRUE(host.calls.empty());
+    }
+}
+
+TEST_F(LoadSequence, EndsQuietlyWithTheDefinitionsColumnsWithoutALog) {
+    std::filesystem::create_directory(dir.path() / "folder.log");
+    for (const auto& logName : {dir.file("missing.log"), dir.file("folder.log"), std::string()}) {
+        SCOPED_TRACE(logName);
+        reset();
+        const auto result =
+            loadDefinition(definitionText(logName, 2, 1, 0, 0xFF, {"Name (s01)", "Count"}));
+        EXPECT_EQ(result.outcome, LoadOutcome::NoLog);
+        EXPECT_EQ(result.logFileName, logName);
+        EXPECT_EQ(columnCaptions(table), (Texts{"#", "Name (s01)", "Count"}));
+        EXPECT_EQ(table.rowCount(), 0);
+        EXPECT_TRUE(host.calls.empty());
+    }
+}
+
+TEST_F(LoadSequence, AMalformedDefinitionAddsNoColumnAndReadsNoLog) {
+    // A log that would fill rows, so a load that read it anyway would show.
+    const std::string logPath =
+        dir.write("events.log", afterHeader().raw({0xFF}).text(0x01, "AB").bytes());
+    const std::string cases[] = {
+        logPath + "\nsixteen\n1\n0\n255\nName (s01)\n",
+        logPath + "\n2\n1\n0\n255\nName (s01)\nLast without line feed",
+        logPath + "\n2\n1\n0\n255\nName (s01)\n" + std::string(255, 'c') + "\n",
+        logPath + "\n2\n1\n0\n255\nName (s01)\n" + std::string("A\0B\n", 4),
+        logPath + "\n1\n1\n0\n255\nName (s01)\n",
+        logPath + "\n2\n1\n0\n",
+    };
+    for (const auto& definition : cases) {
+        SCOPED_TRACE(definition.substr(logPath.size()));
+        reset();
+        const auto result = loadDefinition(definition);
+        EXPECT_EQ(result.outcome, LoadOutcome::Corrupted);
+        EXPECT_EQ(columnCaptions(table), Texts{"#"});
+        EXPECT_EQ(table.rowCount(), 0);
+        EXPECT_EQ(host.calls, messageAndEnd(".DEF or .LOG corrupted"));
+    }
+}
+
+TEST_F(LoadSequence, AnyFailureKeepsWhatTheTableHoldsSoFar) {
+    // Running out of rows is not a malformed file, but it ends the load the same way.
+    table.setLimits(2, 100);
+    const auto log =
+        afterHeader().raw({0xFF}).field(0x01, {1}).raw({0xFF}).field(0x01, {2}).raw({0xFF}).field(
+            0x01, {3});
+    const auto result = load(log, {.captions = {"A (n01)"}});
+    EXPECT_EQ(result.outcome, LoadOutcome::Corrupted);
+    EXPECT_EQ(rowTexts(table), (Rows{{"1", "1"}, {"2", "2"}}));
+    EXPECT_EQ(host.calls, messageAndEnd(".DEF or .LOG corrupted"));
+}
+
+TEST_F(LoadSequence, ResolvesARelativeLogNameAgainstTheCurrentDirectory) {
+    std::filesystem::create_directory(dir.path() / "elsewhere");
+    dir.write("events.log", afterHeader().raw({0xFF}).field(0x01, {7}).bytes());
+    const std::string definition =
+        dir.write("elsewhere/test.def", definitionText("events.log", 2, 1, 0, 0xFF, {}));
+    const ScopedCurrentDirectory inside(dir.path());
+    const auto result = runLoad(definition, table, host);
+    EXPECT_EQ(result.outcome, LoadOutcome::Filled);
+    EXPECT_EQ(result.logFileName, "events.log");
+    EXPECT_EQ(rowTexts(table), (Rows{{"1", "7"}}));
+}
+
+} // namespace
+} // namespace quillet::test

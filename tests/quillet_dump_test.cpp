@@ -1,0 +1,177 @@
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+
+namespace quillet::test {
+namespace {
+
+struct DumpRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string shellQuoted(const std::string& text) {
+    std::string quoted = "'";
+    for (const char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+std::string contentOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+/// Runs the exporter from a directory of fixture files, as a user would from a shell there.
+class QuilletDump : public testing::Test {
+protected:
+    DumpRun dump(const std::string& arguments) {
+        const std::string out = outputs_.file("stdout");
+        const std::string err = outputs_.file("stderr");
+        const std::string command = "cd " + shellQuoted(dir.path().string()) + " && " +
+                                    shellQuoted(QUILLET_DUMP_PATH) + " " + arguments + " >" +
+                                    shellQuoted(out) + " 2>" + shellQuoted(err);
+        const int raw = std::system(command.c_str());
+        DumpRun run;
+        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        run.out = contentOf(out);
+        run.err = contentOf(err);
+        return run;
+    }
+
+    /// A definition naming events.log in the current directory, and that log.
+    void writeFiles(const std::string& definitionName, const LogBytes& log) {
+        dir.write(definitionName, definitionText("events.log", 2, 1, 0, 0xFF, {"Name (s01)"}));
+        dir.write("events.log", log.bytes());
+    }
+
+    TempDir dir;
+
+private:
+    TempDir outputs_;
+};
+
+LogBytes goodLog() {
+    return LogBytes().raw({1, 0, 0xFF}).text(0x01, "AB").raw({0xFF}).field(0x02, {7});
+}
+
+constexpr const char* kGoodCsv = "#,Name (s01),(n02)\r\n1,AB,\r\n2,,7\r\n";
+
+TEST_F(QuilletDump, WritesTheTableAsCsvAndSucceeds) {
+    writeFiles("test.def", goodLog());
+    const auto run = dump("test.def");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, kGoodCsv);
+    EXPECT_EQ(run.err, "");
+}
+
+TEST_F(QuilletDump, ReadsQuilletDefInTheCurrentDirectoryByDefault) {
+    writeFiles("quillet.def", goodLog());
+    const auto run = dump("");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, kGoodCsv);
+    EXPECT_EQ(dump("--format csv").out, kGoodCsv);
+}
+
+TEST_F(QuilletDump, WritesTheTableAsJson) {
+    writeFiles("test.def", goodLog());
+    const auto run = dump("--format json test.def");
+    EXPECT_EQ(run.status, 0);
+    const auto expected = nlohmann::json::parse(R"j({
+        "outcome": "filled", "message": "",
+        "columns": [{"caption": "#", "width": 50}, {"caption": "Name (s01)", "width": 80},
+                    {"caption": "(n02)", "width": 50}],
+        "rows": [["1", "AB", ""], ["2", "", "7"]]})j");
+    EXPECT_EQ(nlohmann::json::parse(run.out), expected);
+    EXPECT_EQ(run.err, "");
+}
+
+TEST_F(QuilletDump, ExitsByHowTheLoadEnded) {
+    struct Case {
+        const char* name;
+        std::string definition; // empty: no definition file is written
+        LogBytes log;
+        std::string arguments;
+        int status;
+        std::string out;
+        std::string errorHas;
+        const char* jsonOutcome;
+        const char* jsonMessage;
+    };
+    const std::string good = definitionText("events.log", 2, 1, 0, 0xFF, {"Name (s01)"});
+    const Case cases[] = {
+        {"no definition by default", "", goodLog(), "", 3, "#\r\n", "quillet.def", "no definition",
+         ""},
+        {"named definition missing", "", goodLog(), "missing.def", 3, "#\r\n", "missing.def",
+         "no definition", ""},
+        {"log missing", definitionText("absent.log", 2, 1, 0, 0xFF, {"Name (s01)"}), goodLog(),
+         "test.def", 3, "#,Name (s01)\r\n", "absent.log", "no log", ""},
+        {"malformed definition", "events.log\nsixteen\n1\n0\n255\nName (s01)\n", goodLog(),
+         "test.def", 1, "#\r\n", ".DEF or .LOG corrupted\n", "corrupted", ".DEF or .LOG corrupted"},
+        {"wrong version", good, LogBytes().raw({1, 1, 0xFF}), "test.def", 1, "#,Name (s01)\r\n",
+         "Wrong log version.\n", "wrong version", "Wrong log version."},
+        {"field before the first record", good, LogBytes().raw({1, 0, 0x01, 0x01, 0x41}),
+         "test.def", 1, "#,Name (s01)\r\n", ".DEF or .LOG corrupted\n", "corrupted",
+         ".DEF or .LOG corrupted"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(dir.file("test.def"));
+        if (!c.definition.empty()) dir.write("test.def", c.definition);
+        dir.write("events.log", c.log.bytes());
+
+        const auto csv = dump(c.arguments);
+        EXPECT_EQ(csv.status, c.status);
+        EXPECT_EQ(csv.out, c.out);
+        EXPECT_NE(csv.err.find(c.errorHas), std::string::npos) << csv.err;
+        if (c.status == 1) {
+            EXPECT_EQ(csv.err, c.errorHas);
+        }
+
+        const auto json = dump("--format json " + c.arguments);
+        EXPECT_EQ(json.status, c.status);
+        const auto parsed = nlohmann::json::parse(json.out);
+        EXPECT_EQ(parsed["outcome"], c.jsonOutcome);
+        EXPECT_EQ(parsed["message"], c.jsonMessage);
+        EXPECT_EQ(parsed["columns"].size(), c.out == "#\r\n" ? 1u : 2u);
+    }
+}
+
+TEST_F(QuilletDump, RejectsAWrongCommandLineWithAUsageLine) {
+    writeFiles("test.def", goodLog());
+    for (const char* arguments :
+         {"--format xml test.def", "--format", "test.def other.def", "--bogus test.def", "-x"}) {
+        SCOPED_TRACE(arguments);
+        const auto run = dump(arguments);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find("usage: quillet-dump [--format csv|json] [DEFINITION]"),
+                  std::string::npos)
+            << run.err;
+    }
+}
+
+TEST_F(QuilletDump, ExplainsItselfOnRequest) {
+    for (const char* arguments : {"--help", "-h"}) {
+        SCOPED_TRACE(arguments);
+        const auto run = dump(arguments);
+        EXPECT_EQ(run.status, 0);
+        for (const char* word : {"--format", "DEFINITION", "json", "csv", "Exit status"})
+            EXPECT_NE(run.out.find(word), std::string::npos) << word << " missing from:\n"
+                                                             << run.out;
+    }
+}
+
+} // namespace
+} // namespace quillet::test

@@ -1,0 +1,387 @@
+#include "load_fixture.h"
+#include "logfile/binary_file.h"
+#include "logfile/record_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+namespace quillet::test {
+namespace {
+
+using RecordReader = LoadTest;
+
+TEST_F(RecordReader, RendersAFieldByTheColumnThatReceivesItsTag) {
+    struct Case {
+        const char* name;
+        Texts captions;
+        Texts columns;
+        Rows rows;
+    };
+    const Case cases[] = {
+        {"text column", {"Name (s01)"}, {"#", "Name (s01)"}, {{"1", "AB"}, {"2", ""}}},
+        {"automatic column", {}, {"#", "(n01)"}, {{"1", "41 42 "}, {"2", ""}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        const auto log = afterHeader().raw({0xFF, 0x01, 0x02, 0x41, 0x42, 0xFF, 0x00});
+        EXPECT_EQ(load(log, {.captions = c.captions}).outcome, LoadOutcome::Filled);
+        EXPECT_EQ(columnCaptions(table), c.columns);
+        EXPECT_EQ(rowTexts(table), c.rows);
+        EXPECT_TRUE(host.calls.empty());
+    }
+}
+
+TEST_F(RecordReader, MarkerZeroMakesEveryZeroByteARecord) {
+    const auto log = afterHeader().raw({0x00, 0x01, 0x01, 0x07, 0x00});
+    EXPECT_EQ(load(log, {.marker = 0}).outcome, LoadOutcome::Filled);
+    EXPECT_EQ(columnCaptions(table), (Texts{"#", "(n01)"}));
+    EXPECT_EQ(rowTexts(table), (Rows{{"1", "7"}, {"2", ""}}));
+}
+
+TEST_F(RecordReader, ComparesTheMarkerWithTheByteAsAnUnsignedValue) {
+    const auto log = afterHeader().raw({0xC8}).field(0x01, {5}).raw({0xC8});
+    EXPECT_EQ(load(log, {.marker = 200}).outcome, LoadOutcome::Filled);
+    EXPECT_EQ(rowTexts(table), (Rows{{"1", "5"}, {"2", ""}}));
+}
+
+TEST_F(RecordReader, SkipsFillerBytes) {
+    const auto log = afterHeader().raw({0, 0, 0xFF, 0, 0}).field(0x01, {5}).raw({0, 0xFF, 0});
+    EXPECT_EQ(load(log).outcome, LoadOutcome::Filled);
+    EXPECT_EQ(rowTexts(table), (Rows{{"1", "5"}, {"2", ""}}));
+}
+
+TEST_F(RecordReader, ALogOfFillersOrHeaderAloneHasNoRows) {
+    for (const auto& log : {afterHeader(), afterHeader().raw({0, 0, 0})}) {
+        SCOPED_TRACE(log.bytes().size());
+        reset();
+        EXPECT_EQ(load(log, {.captions = {"A (s01)"}}).outcome, LoadOutcome::Filled);
+        EXPECT_EQ(columnCaptions(table), (Texts{"#", "A (s01)"}));
+        EXPECT_EQ(table.rowCount(), 0);
+    }
+}
+
+TEST_F(RecordReader, AMarkerOutsideTheByteRangeStartsNoRecord) {
+    for (const int marker : {256, -1}) {
+        SCOPED_TRACE(marker);
+        reset();
+        EXPECT_EQ(load(afterHeader().raw({0, 0}), {.marker = marker}).outcome, LoadOutcome::Filled);
+        EXPECT_EQ(table.rowCount(), 0);
+        // With no row ever started, the first field has nowhere to go.
+        EXPECT_EQ(
+            load(afterHeader().raw({0xFF, 0x00}).field(0x01, {5}), {.marker = marker}).outcome,
+            LoadOutcome::Corrupted);
+    }
+}
+
+TEST_F(RecordReader, AZeroLengthFieldChangesNothing) {
+    const auto withEmpty =
+        afterHeader().raw({0xFF}).field(0x01, {5}).field(0x7F, {}).field(0x02, {6}).raw({0xFF});
+    EXPECT_EQ(load(withEmpty).outcome, LoadOutcome::Filled);
+    const auto columns = columnCaptions(table);
+    const auto widths = columnWidths(table);
+    const auto rows = rowTexts(table);
+    EXPECT_EQ(columns, (Texts{"#", "(n01)", "(n02)"}));
+    EXPECT_EQ(rows, (Rows{{"1", "5", "6"}, {"2", "", ""}}));
+
+    reset();
+    EXPECT_EQ(load(afterHeader().raw({0xFF}).field(0x01, {5}).field(0x02, {6}).raw({0xFF})).outcome,
+              LoadOutcome::Filled);
+    EXPECT_EQ(columnCaptions(table), columns);
+    EXPECT_EQ(columnWidths(table), widths);
+    EXPECT_EQ(rowTexts(table), rows);
+}
+
+TEST_F(RecordReader, AZeroLengthFieldDoesNotClearItsCell) {
+    const auto log = afterHeader().raw({0xFF}).field(0x01, {5}).field(0x01, {});
+    EXPECT_EQ(load(log).outcome, LoadOutcome::Filled);
+    EXPECT_EQ(rowTexts(table), (Rows{{"1", "5"}}));
+}
+
+TEST_F(RecordReader, ShowsWhereTheLogEnds) {
+    struct Case {
+        const char* name;
+        LogBytes log;
+        Rows rows;
+    };
+    const Case cases[] = {
+        {"with a marker",
+         afterHeader().raw({0xFF}).field(0x01, {5}).raw({0xFF}),
+         {{"1", "5"}, {"2", ""}}},
+        {"with a complete field",
+         afterHeader().raw({0xFF}).field(0x01, {5}).raw({0xFF}).field(0x01, {6}),
+         {{"1", "5"}, {"2", "6"}}},
+        {"with two records without fields",
+         afterHeader().raw({0xFF, 0xFF}),
+         {{"1", ""}, {"2", ""}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        EXPECT_EQ(load(c.log, {.captions = {"A (n01)"}}).outcome, LoadOutcome::Filled);
+        EXPECT_EQ(rowTexts(table), c.rows);
+    }
+}
+
+TEST_F(RecordReader, DropsAFieldCutShortByTheEndOfTheLog) {
+    struct Case {
+        const char* name;
+        LogBytes log;
+        Rows rows;
+    };
+    const auto start = [] { return afterHeader().raw({0xFF}).field(0x01, {5}).raw({0xFF}); };
+    const Case cases[] = {
+        {"unnamed tag without length", start().raw({0x7F}), {{"1", "5"}, {"2", ""}}},
+        {"unnamed tag missing data",
+         start().raw({0x7F, 0x03, 0xAA, 0xBB}),
+         {{"1", "5"}, {"2", ""}}},
+        {"unnamed tag with no data", start().raw({0x7F, 0x01}), {{"1", "5"}, {"2", ""}}},
+        {"named tag missing data", start().raw({0x01, 0x04, 0xAA}), {{"1", "5"}, {"2", ""}}},
+        {"earlier field of the record kept",
+         start().field(0x01, {6}).raw({0x01, 0x02, 0xAA}),
+         {{"1", "5"}, {"2", "6"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        EXPECT_EQ(load(c.log, {.captions = {"Name (n01)"}}).outcome, LoadOutcome::Filled);
+        EXPECT_EQ(columnCaptions(table), (Texts{"#", "Name (n01)"}));
+        EXPECT_EQ(columnWidths(table), (std::vector<int>{50, 80}));
+        EXPECT_EQ(rowTexts(table), c.rows);
+        EXPECT_TRUE(host.calls.empty());
+    }
+}
+
+TEST_F(RecordReader, AFieldBeforeTheFirstRecordFailsTheLoad) {
+    struct Case {
+        const char* name;
+        LogBytes log;
+        Texts columns;
+    };
+    const Case cases[] = {
+        {"named tag first", afterHeader().field(0x01, {5}).raw({0xFF}), {"#", "Name (s01)"}},
+        {"after fillers",
+         afterHeader().raw({0, 0}).field(0x01, {5}).raw({0xFF}),
+         {"#", "Name (s01)"}},
+        // The field's column is found before the field is stored, so it stays.
+        {"unnamed tag first",
+         afterHeader().field(0x7F, {5}).raw({0xFF}),
+         {"#", "Name (s01)", "(n7F)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        EXPECT_EQ(load(c.log, {.captions = {"Name (s01)"}}).outcome, LoadOutcome::Corrupted);
+        EXPECT_EQ(columnCaptions(table), c.columns);
+        EXPECT_EQ(table.rowCount(), 0);
+        EXPECT_EQ(host.calls, messageAndEnd(".DEF or .LOG corrupted"));
+    }
+}
+
+TEST_F(RecordReader, RejectsAWrongVersion) {
+    struct Case {
+        const char* name;
+        Bytes log;
+        int version1;
+        int version2;
+    };
+    const Case cases[] = {
+        {"both bytes differ", {2, 1, 0xFF, 0x01, 0x01, 0x05}, 1, 0},
+        {"first byte differs", {2, 0, 0xFF, 0x01, 0x01, 0x05}, 1, 0},
+        {"second byte differs", {1, 1, 0xFF, 0x01, 0x01, 0x05}, 1, 0},
+        {"version byte 256 never matches", {0, 0, 0xFF}, 256, 0},
+        {"second version byte 256", {1, 0, 0xFF}, 1, 256},
+        {"-1 is not byte FF", {0xFF, 0xFF, 0xFF}, -1, -1},
+        {"empty log", {}, 1, 0},
+        {"log of one byte", {1}, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        const auto result =
+            load(LogBytes().raw(c.log),
+                 {.version1 = c.version1, .version2 = c.version2, .captions = {"Name (s01)"}});
+        EXPECT_EQ(result.outcome, LoadOutcome::WrongVersion);
+        EXPECT_EQ(columnCaptions(table), (Texts{"#", "Name (s01)"}));
+        EXPECT_EQ(table.rowCount(), 0);
+        EXPECT_EQ(host.calls, messageAndEnd("Wrong log version."));
+    }
+}
+
+TEST_F(RecordReader, AcceptsVersionBytesAtTheTopOfTheByteRange) {
+    const auto log = LogBytes().raw({0xFF, 0x80, 0xFF}).field(0x01, {5});
+    EXPECT_EQ(load(log, {.version1 = 255, .version2 = 128}).outcome, LoadOutcome::Filled);
+    EXPECT_EQ(rowTexts(table), (Rows{{"1", "5"}}));
+}
+
+TEST_F(RecordReader, ALogEndingInsideItsHeaderHasColumnsAndNoRows) {
+    for (const auto& log : {LogBytes().raw({1, 0}), LogBytes().raw({1, 0, 0xFF, 0x01, 0x01})}) {
+        SCOPED_TRACE(log.bytes().size());
+        reset();
+        EXPECT_EQ(load(log, {.headerLength = 16, .captions = {"A"}}).outcome, LoadOutcome::Filled);
+        EXPECT_EQ(columnCaptions(table), (Texts{"#", "A"}));
+        EXPECT_EQ(table.rowCount(), 0);
+        EXPECT_TRUE(host.calls.empty());
+    }
+}
+
+TEST_F(RecordReader, PassesOverTheWholeHeaderHoweverLong) {
+    for (const int headerLength : {3, 16, 256, 257, 300, 5000}) {
+        SCOPED_TRACE(headerLength);
+        reset();
+        // Header bytes that would read as markers and fields if they were taken as items.
+        auto log = LogBytes().raw({1, 0});
+        for (int i = 2; i < headerLength; ++i)
+            log.raw({i % 2 == 0 ? 0xFF : 0x01});
+        log.raw({0xFF}).field(0x02, {9});
+        EXPECT_EQ(load(log, {.headerLength = headerLength}).outcome, LoadOutcome::Filled);
+        EXPECT_EQ(columnCaptions(table), (Texts{"#", "(n02)"}));
+        EXPECT_EQ(rowTexts(table), (Rows{{"1", "9"}}));
+    }
+}
+
+TEST_F(RecordReader, ShortDateFieldsShowNoBytesOfEarlierReads) {
+    // A header and fields full of digits before short date fields: none of those bytes may show
+    // up in the positions a short field does not cover.
+    auto log = LogBytes().raw({1, 0});
+    for (int i = 0; i < 14; ++i)
+        log.raw({'9'});
+    log.raw({0xFF})
+        .field(0x02, {5})
+        .text(0x03, "10/17")
+        .raw({0xFF})
+        .field(0x02, {0xD4, 0x07, 0x0A, 0x00, 0x11, 0x00, 0x09, 0x00, 0x05, 0x00, 0x2A, 0x00})
+        .raw({0xFF})
+        .field(0x02, {0xD4, 0x07, 0x0A, 0x00})
+        .raw({0xFF})
+        .text(0x03, "12/31/99")
+        .raw({0xFF})
+        .text(0x03, "10/1");
+    EXPECT_EQ(load(log, {.headerLength = 16, .captions = {"Stamp (t02)", "Day (x03)"}}).outcome,
+              LoadOutcome::Filled);
+    EXPECT_EQ(rowTexts(table), (Rows{{"1", "0.0.5, 0:00:00", "17.10.20"},
+                                     {"2", "17.10.2004, 9:05:42", ""},
+                                     {"3", "0.10.2004, 0:00:00", ""},
+                                     {"4", "", "31.12.1999"},
+                                     {"5", "", "1"}}));
+}
+
+TEST_F(RecordReader, AddsAnAutomaticColumnAtTheFirstOccurrenceOfItsTag) {
+    const auto log =
+        afterHeader().raw({0xFF}).field(0x01, {5}).raw({0xFF}).field(0x7F, {9}).raw({0xFF}).field(
+            0x01, {6});
+    EXPECT_EQ(load(log, {.captions = {"A (n01)"}}).outcome, LoadOutcome::Filled);
+    EXPECT_EQ(columnCaptions(table), (Texts{"#", "A (n01)", "(n7F)"}));
+    EXPECT_EQ(rowTexts(table), (Rows{{"1", "5", ""}, {"2", "", "9"}, {"3", "6", ""}}));
+}
+
+TEST_F(RecordReader, ALaterFieldWithTheSameTagWins) {
+    const auto log = afterHeader().raw({0xFF}).text(0x01, "first").text(0x01, "2nd");
+    EXPECT_EQ(load(log, {.captions = {"Name (s01)"}}).outcome, LoadOutcome::Filled);
+    EXPECT_EQ(rowTexts(table), (Rows{{"1", "2nd"}}));
+    // The column was widened for both texts and never narrows.
+    EXPECT_EQ(table.columnWidth(1), 80);
+}
+
+TEST_F(RecordReader, WidensColumnsForTheirCaptionsAndTexts) {
+    const auto log = afterHeader()
+                         .raw({0xFF})
+                         .field(0x1A, {0xFF, 0xFF, 0xFF, 0xFF})
+                         .text(0x01, std::string(30, 't'))
+                         .text(0x04, "abc")
+                         .field(0x03, {1, 2, 3})
+                         .field(0x05, {200});
+    const DefinitionSettings settings{.captions = {"Counter (n1A)", "Name (s01)",
+                                                   "Unused column with a long caption (s02)",
+                                                   "Tenchar04)"}};
+    EXPECT_EQ(load(log, settings).outcome, LoadOutcome::Filled);
+    EXPECT_EQ(columnCaptions(table),
+              (Texts{"#", "Counter (n1A)", "Name (s01)", "Unused column with a long caption (s02)",
+                     "Tenchar04)", "(n03)", "(n05)"}));
+    // Counter: a 13-character caption; Name: a 30-character text; Unused: no field ever came;
+    // Tenchar04): a 10-character caption; (n03): a 9-character text; (n05): 5 and 3 characters.
+    EXPECT_EQ(columnWidths(table), (std::vector<int>{50, 104, 240, 50, 80, 72, 50}));
+    EXPECT_EQ(rowTexts(table),
+              (Rows{{"1", "-1", std::string(30, 't'), "", "61 62 63 ", "01 02 03 ", "200"}}));
+}
+
+TEST_F(RecordReader, ReadsALargeLogIntact) {
+    // Enough records of varying length that fields straddle every internal buffer boundary.
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> length(1, 255);
+    std::uniform_int_distribution<int> letter('A', 'Z');
+    auto log = afterHeader();
+    Rows expected;
+    for (int record = 1; record <= 20000; ++record) {
+        std::string text(static_cast<std::size_t>(length(random)), ' ');
+        for (auto& c : text)
+            c = static_cast<char>(letter(random));
+        log.raw({0xFF}).text(0x01, text);
+        if (record % 3 == 0) log.raw({0}).field(0x02, {static_cast<std::uint8_t>(record)});
+        expected.push_back(
+            {std::to_string(record), text, record % 3 == 0 ? std::to_string(record % 256) : ""});
+    }
+    ASSERT_GT(log.bytes().size(), std::size_t{2} << 20);
+    // The second pass runs in memory the first one freed, so stale bytes there are not zero by
+    // luck.
+    for (int pass = 1; pass <= 2; ++pass) {
+        SCOPED_TRACE(pass);
+        reset();
+        EXPECT_EQ(load(log, {.captions = {"Text (s01)", "Byte (n02)"}}).outcome,
+                  LoadOutcome::Filled);
+        ASSERT_EQ(table.rowCount(), 20000);
+        const auto rows = rowTexts(table);
+        for (std::size_t row = 0; row < rows.size(); ++row) {
+            if (rows[row] != expected[row]) {
+                EXPECT_EQ(rows[row], expected[row]) << "first wrong row: " << row;
+                break;
+            }
+        }
+        EXPECT_EQ(table.cellText(19999, 1), expected.back()[1]);
+        EXPECT_EQ(table.columnWidth(1), 255 * 8);
+    }
+}
+
+TEST(ReadRecords, ReportsTheVersionCheckWithoutTouchingTheTable) {
+    TempDir dir;
+    LogDefinition definition;
+    definition.headerLength = 2;
+    definition.versionByte1 = 1;
+    definition.recordMarker = 0xFF;
+    {
+        BinaryFile log(dir.write("wrong.log", Bytes{1, 1, 0xFF, 0x01, 0x01, 0x05}));
+        LogTable table;
+        EXPECT_EQ(readRecords(log, definition, table), ReadResult::WrongVersion);
+        EXPECT_EQ(table.rowCount(), 0);
+        EXPECT_EQ(table.columnCount(), 1);
+    }
+    BinaryFile log(dir.write("right.log", Bytes{1, 0, 0xFF, 0x01, 0x01, 0x05}));
+    LogTable table;
+    EXPECT_EQ(readRecords(log, definition, table), ReadResult::Read);
+    EXPECT_EQ(rowTexts(table), (Rows{{"1", "5"}}));
+}
+
+TEST(ReadRecords, TheStructureWalkCountsWhatTheLoadReads) {
+    TempDir dir;
+    LogDefinition definition;
+    definition.headerLength = 4;
+    definition.versionByte1 = 1;
+    definition.recordMarker = 0xFF;
+    const auto bytes = LogBytes()
+                           .raw({1, 0, 0xFF, 0xFF})
+                           .raw({0xFF, 0})
+                           .field(0x01, {5})
+                           .field(0x02, {})
+                           .raw({0xFF})
+                           .text(0x03, "abc")
+                           .raw({0x04, 0x05, 0xAA});
+    BinaryFile log(dir.write("events.log", bytes.bytes()));
+    const auto walk = walkStructure(log, definition);
+    EXPECT_EQ(walk.records, 2u);
+    EXPECT_EQ(walk.fields, 2u);
+}
+
+} // namespace
+} // namespace quillet::test

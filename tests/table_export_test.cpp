@@ -1,0 +1,138 @@
+#include "table/log_table.h"
+#include "test_support.h"
+#include "tools/table_export.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sstream>
+#include <string>
+
+namespace quillet::test {
+namespace {
+
+using nlohmann::ordered_json;
+
+void putText(LogTable& table, std::uint8_t tag, std::string_view text) {
+    const auto column = table.columnForTag(tag);
+    const Bytes data(text.begin(), text.end());
+    table.storeCell(tag, data);
+    table.widenColumn(column.index, fieldTextLength(table.columnRendering(column.index), data));
+}
+
+/// A table whose texts need every kind of CSV quoting, and bytes beyond ASCII.
+LogTable awkwardTable() {
+    LogTable table;
+    table.addDefinitionColumns({"Name (s01)", "Note, \"quoted\" (s02)"});
+    table.startRow();
+    putText(table, 0x01, "plain");
+    putText(table, 0x02, "a,b");
+    table.startRow();
+    putText(table, 0x01, "say \"x\"");
+    putText(table, 0x02, "two\r\nlines");
+    table.startRow();
+    putText(table, 0x01, "cr\ronly");
+    putText(table, 0x02, "lf\nonly");
+    putText(table, 0x03, "\x07");
+    table.startRow();
+    table.setRowCaption(3, "x,y");
+    table.startRow();
+    putText(table, 0x01, " lead space");
+    putText(table, 0x02, "\xE9t\xE9\x80\xFF");
+    return table;
+}
+
+TEST(CsvExport, QuotesWhereNeededAndEndsLinesWithCrLf) {
+    std::ostringstream out;
+    writeCsv(awkwardTable(), out);
+    EXPECT_EQ(out.str(), "#,Name (s01),\"Note, \"\"quoted\"\" (s02)\",(n03)\r\n"
+                         "1,plain,\"a,b\",\r\n"
+                         "2,\"say \"\"x\"\"\",\"two\r\nlines\",\r\n"
+                         "3,\"cr\ronly\",\"lf\nonly\",7\r\n"
+                         "\"x,y\",,,\r\n"
+                         "5, lead space,\xE9t\xE9\x80\xFF,\r\n");
+}
+
+TEST(CsvExport, WritesTheCaptionLineAloneForATableWithoutRows) {
+    std::ostringstream out;
+    writeCsv(LogTable(), out);
+    EXPECT_EQ(out.str(), "#\r\n");
+}
+
+TEST(JsonExport, WritesOutcomeMessageColumnsAndRows) {
+    std::ostringstream out;
+    writeJson(awkwardTable(), LoadOutcome::Corrupted, ".DEF or .LOG corrupted", out);
+    const auto json = ordered_json::parse(out.str());
+    ASSERT_TRUE(json.is_object());
+    std::vector<std::string> keys;
+    for (const auto& item : json.items())
+        keys.push_back(item.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"outcome", "message", "columns", "rows"}));
+    EXPECT_EQ(json["outcome"], "corrupted");
+    EXPECT_EQ(json["message"], ".DEF or .LOG corrupted");
+    const auto columns = ordered_json::parse(R"j([{"caption": "#", "width": 50},
+        {"caption": "Name (s01)", "width": 88}, {"caption": "Note, \"quoted\" (s02)", "width": 160},
+        {"caption": "(n03)", "width": 50}])j");
+    EXPECT_EQ(json["columns"], columns);
+    // Each byte of a text is the character of the same code.
+    const auto rows = ordered_json::parse(R"j([["1", "plain", "a,b", ""],
+        ["2", "say \"x\"", "two\r\nlines", ""],
+        ["3", "cr\ronly", "lf\nonly", "7"],
+        ["x,y", "", "", ""],
+        ["5", " lead space", "\u00e9t\u00e9\u0080\u00ff", ""]])j");
+    EXPECT_EQ(json["rows"], rows);
+}
+
+TEST(JsonExport, NamesEveryOutcome) {
+    struct Case {
+        LoadOutcome outcome;
+        const char* name;
+    };
+    const Case cases[] = {
+        {LoadOutcome::Filled, "filled"},       {LoadOutcome::NoDefinition, "no definition"},
+        {LoadOutcome::NoLog, "no log"},        {LoadOutcome::WrongVersion, "wrong version"},
+        {LoadOutcome::Corrupted, "corrupted"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(outcomeName(c.outcome), c.name);
+        std::ostringstream out;
+        writeJson(LogTable(), c.outcome, "", out);
+        const auto expected = ordered_json::parse(
+            std::string(R"j({"outcome": ")j") + c.name +
+            R"j(", "message": "", "columns": [{"caption": "#", "width": 50}], "rows": []})j");
+        EXPECT_EQ(ordered_json::parse(out.str()), expected);
+    }
+}
+
+TEST(JsonExport, KeepsEveryByteOfACaptionOrCell) {
+    std::string all;
+    for (int code = 1; code < 256; ++code)
+        all += static_cast<char>(code);
+    LogTable table;
+    table.addDefinitionColumns({all.substr(0, 200) + " (s01)"});
+    table.startRow();
+    putText(table, 0x01, all.substr(0, 255));
+    std::ostringstream out;
+    writeJson(table, LoadOutcome::Filled, "", out);
+    const auto json = ordered_json::parse(out.str());
+    const auto latin1 = [](const std::string& utf8) {
+        std::string bytes;
+        for (std::size_t i = 0; i < utf8.size(); ++i) {
+            const auto lead = static_cast<unsigned char>(utf8[i]);
+            if (lead < 0x80) {
+                bytes += static_cast<char>(lead);
+            } else {
+                EXPECT_TRUE(lead == 0xC2 || lead == 0xC3) << "code point beyond U+00FF";
+                bytes += static_cast<char>(((lead & 0x03) << 6) | (utf8[++i] & 0x3F));
+            }
+        }
+        return bytes;
+    };
+    EXPECT_EQ(latin1(json["columns"][1]["caption"].get<std::string>()),
+              all.substr(0, 200) + " (s01)");
+    EXPECT_EQ(latin1(json["rows"][0][1].get<std::string>()), all.substr(0, 255));
+}
+
+} // namespace
+} // namespace quillet::test

@@ -1,0 +1,120 @@
+#include "test_support.h"
+
+#include "table/log_table.h"
+
+#include <fstream>
+#include <stdexcept>
+#include <stdlib.h>
+#include <system_error>
+
+namespace quillet::test {
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quillet-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr)
+        throw std::system_error(errno, std::generic_category(), "mkdtemp");
+    path_ = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::string TempDir::file(std::string_view name) const {
+    return (path_ / name).string();
+}
+
+std::string TempDir::write(std::string_view name, std::string_view content) const {
+    const std::string target = file(name);
+    std::ofstream out(target, std::ios::binary | std::ios::trunc);
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    if (!out) throw std::runtime_error("cannot write " + target);
+    return target;
+}
+
+std::string TempDir::write(std::string_view name, const Bytes& content) const {
+    return write(name,
+                 std::string_view(reinterpret_cast<const char*>(content.data()), content.size()));
+}
+
+ScopedCurrentDirectory::ScopedCurrentDirectory(const std::filesystem::path& directory)
+    : previous_(std::filesystem::current_path()) {
+    std::filesystem::current_path(directory);
+}
+
+ScopedCurrentDirectory::~ScopedCurrentDirectory() {
+    std::error_code ignored;
+    std::filesystem::current_path(previous_, ignored);
+}
+
+LogBytes& LogBytes::raw(std::initializer_list<int> bytes) {
+    for (const int byte : bytes)
+        bytes_.push_back(static_cast<std::uint8_t>(byte));
+    return *this;
+}
+
+LogBytes& LogBytes::raw(const Bytes& bytes) {
+    bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+    return *this;
+}
+
+LogBytes& LogBytes::field(int tag, const Bytes& data) {
+    if (data.size() > 255) throw std::invalid_argument("a field holds at most 255 bytes");
+    raw({tag, static_cast<int>(data.size())});
+    return raw(data);
+}
+
+LogBytes& LogBytes::text(int tag, std::string_view text) {
+    return field(tag, Bytes(text.begin(), text.end()));
+}
+
+std::string definitionText(std::string_view logName, int headerLength, int version1, int version2,
+                           int marker, const std::vector<std::string>& captions) {
+    std::string text(logName);
+    text += '\n';
+    for (const int number : {headerLength, version1, version2, marker})
+        text += std::to_string(number) + '\n';
+    for (const auto& caption : captions)
+        text += caption + '\n';
+    return text;
+}
+
+void RecordingHost::showMessage(std::string_view text, std::string_view caption) {
+    calls.push_back("showMessage(" + std::string(text) + " | " + std::string(caption) + ")");
+}
+
+void RecordingHost::requestEnd() {
+    calls.push_back("requestEnd()");
+}
+
+std::vector<std::string> messageAndEnd(std::string_view message) {
+    return {"showMessage(" + std::string(message) + " | Error)", "requestEnd()"};
+}
+
+std::vector<std::string> columnCaptions(const LogTable& table) {
+    std::vector<std::string> captions;
+    for (int column = 0; column < table.columnCount(); ++column)
+        captions.push_back(table.columnCaption(column));
+    return captions;
+}
+
+std::vector<int> columnWidths(const LogTable& table) {
+    std::vector<int> widths;
+    for (int column = 0; column < table.columnCount(); ++column)
+        widths.push_back(table.columnWidth(column));
+    return widths;
+}
+
+std::vector<std::vector<std::string>> rowTexts(const LogTable& table) {
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> cells;
+    for (int row = 0; row < table.rowCount(); ++row) {
+        table.rowCells(row, cells);
+        rows.push_back({table.rowCaption(row)});
+        rows.back().insert(rows.back().end(), cells.begin(), cells.end());
+    }
+    return rows;
+}
+
+} // namespace quillet::test
