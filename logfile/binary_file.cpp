@@ -5,16 +5,26 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quillet {
 
 namespace {
 constexpr std::size_t kBufferSize = std::size_t{1} << 18;
+constexpr std::size_t kMinBufferSize = 4096;
 } // namespace
 
 BinaryFile::BinaryFile(const std::string& path) : file_(openRegularFile(path)) {
-    if (file_ != nullptr) buffer_.resize(kBufferSize);
+    if (file_ == nullptr) return;
+    // A small log gets a small buffer: many loads of small files (the fuzzer's) would otherwise
+    // spend their time mapping and clearing a quarter megabyte each. A log that grows after
+    // this is still read to its end, in more steps.
+    struct stat info {};
+    std::size_t size = kBufferSize;
+    if (::fstat(fileno(file_), &info) == 0 && info.st_size < static_cast<off_t>(kBufferSize))
+        size = std::max(static_cast<std::size_t>(info.st_size), kMinBufferSize);
+    buffer_.resize(size);
 }
 
 BinaryFile::~BinaryFile() {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,18 @@ public:
 
     /// Reads up to `count` bytes into `out`; returns how many there were.
     std::size_t read(std::uint8_t* out, std::size_t count);
+
+    /// Reads up to `count` bytes and returns them, in place in the read buffer where they lie
+    /// whole in it and otherwise copied to `scratch` (room for `count`). The bytes stay valid
+    /// until the next read.
+    std::span<const std::uint8_t> readView(std::size_t count, std::uint8_t* scratch) {
+        if (static_cast<std::size_t>(end_ - next_) >= count) {
+            const std::span<const std::uint8_t> bytes(next_, count);
+            next_ += count;
+            return bytes;
+        }
+        return {scratch, read(scratch, count)};
+    }
 
     /// Passes over up to `count` bytes; returns how many there were.
     std::uint64_t skip(std::uint64_t count);

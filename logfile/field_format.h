@@ -10,10 +10,10 @@ namespace quillet {
 
 /// How a column shows its fields, chosen by the first type marker its caption contains.
 enum class Rendering : std::uint8_t {
-    Text,        ///< "(s": zero-terminated text
-    DateTime,    ///< "(t": six little-endian 16-bit numbers
-    DateChars,   ///< "(x": a date stored as characters, month first
-    ByLength,    ///< no marker: byte, 32-bit integer or hex dump
+    Text,      ///< "(s": zero-terminated text
+    DateTime,  ///< "(t": six little-endian 16-bit numbers
+    DateChars, ///< "(x": a date stored as characters, month first
+    ByLength,  ///< no marker: byte, 32-bit integer or hex dump
 };
 
 /// The longest text a field can render to: 255 bytes as hex, three characters each.
@@ -31,7 +31,6 @@ std::size_t formatField(Rendering rendering, std::span<const std::uint8_t> field
 [[nodiscard]] std::string formatField(Rendering rendering, std::span<const std::uint8_t> field);
 
 /// The length formatField would return, without writing the text where that is cheaper.
-[[nodiscard]] std::size_t fieldTextLength(Rendering rendering,
-                                          std::span<const std::uint8_t> field);
+[[nodiscard]] std::size_t fieldTextLength(Rendering rendering, std::span<const std::uint8_t> field);
 
 } // namespace quillet

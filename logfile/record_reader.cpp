@@ -34,10 +34,10 @@ ReadResult readRecords(BinaryFile& log, const LogDefinition& definition, LogTabl
         const int length = log.readByte();
         if (length < 0) break;
         const auto size = static_cast<std::size_t>(length);
-        if (log.read(field.data(), size) < size) break; // cut short: dropped
+        const auto data = log.readView(size, field.data());
+        if (data.size() < size) break; // cut short: dropped
         if (size == 0) continue;
         const auto tag = static_cast<std::uint8_t>(item);
-        const std::span<const std::uint8_t> data(field.data(), size);
         const auto column = table.columnForTag(tag);
         table.storeCell(tag, data);
         table.widenColumn(column.index, fieldTextLength(table.columnRendering(column.index), data));
@@ -57,7 +57,8 @@ StructureWalk walkStructure(BinaryFile& log, const LogDefinition& definition) {
         }
         if (item == 0) continue;
         const int length = log.readByte();
-        if (length < 0 || log.skip(static_cast<std::uint64_t>(length)) < static_cast<unsigned>(length))
+        if (length < 0 ||
+            log.skip(static_cast<std::uint64_t>(length)) < static_cast<unsigned>(length))
             break;
         if (length > 0) ++walk.fields;
     }

@@ -7,11 +7,13 @@
 namespace quillet {
 
 /// An append-only array kept in fixed-size blocks: growing it never copies what it holds, so
-/// a table of millions of rows needs no twice-as-large reallocation at its peak.
-template <typename T, std::size_t BlockSize = 65536> class ChunkedVector {
+/// a table of millions of rows needs no twice-as-large reallocation at its peak. Blocks of 64 KiB
+/// stay small enough for a tiny table not to cost a fresh memory mapping.
+template <typename T, std::size_t BlockSize = 65536 / sizeof(T)> class ChunkedVector {
 public:
     void push_back(const T& value) {
-        if (size_ % BlockSize == 0) blocks_.push_back(std::make_unique_for_overwrite<T[]>(BlockSize));
+        if (size_ % BlockSize == 0)
+            blocks_.push_back(std::make_unique_for_overwrite<T[]>(BlockSize));
         blocks_.back()[size_ % BlockSize] = value;
         ++size_;
     }

@@ -1,16 +1,17 @@
 #pragma once
 
+#include "table/block_memory.h"
 #include "table/chunked_vector.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <vector>
 
 namespace quillet {
 
-/// The rows' fields as the log held them (tag, length, data), packed into large blocks, with
-/// the offset where each row's fields begin. Cell texts are rendered from these bytes when they
+/// The rows' fields as the log held them (tag, length, data), packed into blocks, with the
+/// position where each row's fields begin. Cell texts are rendered from these bytes when they
 /// are asked for, so a table costs about the size of its log and never one allocation per cell.
 class FieldStore {
 public:
@@ -18,32 +19,51 @@ public:
     void startRow() { rowStarts_.push_back(end_); }
 
     /// Appends a field of 1 to 255 bytes to the last row.
-    void append(std::uint8_t tag, std::span<const std::uint8_t> data);
+    void append(std::uint8_t tag, std::span<const std::uint8_t> data) {
+        const std::size_t needed = 2 + data.size();
+        if (room_ < needed) startBlock();
+        cursor_[0] = tag;
+        cursor_[1] = static_cast<std::uint8_t>(data.size());
+        std::copy(data.begin(), data.end(), cursor_ + 2);
+        cursor_ += needed;
+        room_ -= needed;
+        end_ += needed;
+    }
 
     [[nodiscard]] std::size_t rowCount() const { return rowStarts_.size(); }
 
     /// Calls visit(tag, data) for each field of `row`, in the order they were appended.
     template <typename Visit> void forEachField(std::size_t row, Visit&& visit) const {
-        std::uint64_t at = rowStarts_[row];
-        const std::uint64_t end = row + 1 < rowStarts_.size() ? rowStarts_[row + 1] : end_;
+        Position at = rowStarts_[row];
+        const Position end = row + 1 < rowStarts_.size() ? rowStarts_[row + 1] : end_;
         while (at < end) {
-            const std::uint8_t* bytes = blocks_[at / kBlockSize].get() + at % kBlockSize;
-            if (bytes[0] == kPadding) { // the rest of the block is unused
-                at = (at / kBlockSize + 1) * kBlockSize;
+            const Block& block = blocks_[at >> kBlockShift];
+            const std::uint64_t offset = at & kOffsetMask;
+            // A field never straddles two blocks; the rest of a block is passed over.
+            if (offset >= block.get_deleter().size || block[offset] == kPadding) {
+                at = ((at >> kBlockShift) + 1) << kBlockShift;
                 continue;
             }
+            const std::uint8_t* bytes = block.get() + offset;
             visit(bytes[0], std::span<const std::uint8_t>(bytes + 2, bytes[1]));
             at += 2u + bytes[1];
         }
     }
 
 private:
-    static constexpr std::uint64_t kBlockSize = std::uint64_t{1} << 20;
+    /// Block index in the high 32 bits, offset in the block in the low 32.
+    using Position = std::uint64_t;
+    static constexpr int kBlockShift = 32;
+    static constexpr Position kOffsetMask = 0xFFFFFFFFu;
     static constexpr std::uint8_t kPadding = 0; // no field has tag 0
 
-    std::vector<std::unique_ptr<std::uint8_t[]>> blocks_;
-    ChunkedVector<std::uint64_t> rowStarts_;
-    std::uint64_t end_ = 0;
+    void startBlock();
+
+    std::vector<Block> blocks_;
+    ChunkedVector<Position> rowStarts_;
+    Position end_ = 0;
+    std::uint8_t* cursor_ = nullptr;
+    std::size_t room_ = 0;
 };
 
 } // namespace quillet

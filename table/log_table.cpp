@@ -23,10 +23,6 @@ int LogTable::columnWidth(int column) const {
     return columns_.at(static_cast<std::size_t>(column)).width;
 }
 
-Rendering LogTable::columnRendering(int column) const {
-    return columns_.at(static_cast<std::size_t>(column)).rendering;
-}
-
 int LogTable::appendColumn(std::string caption) {
     if (columnCount() >= maxColumns_) throw std::length_error("too many columns");
     const Rendering rendering = renderingFor(caption);
@@ -79,13 +75,7 @@ void LogTable::rowCells(int row, std::vector<std::string>& cells) const {
     }
 }
 
-void LogTable::startRow() {
-    if (rowCount() >= maxRows_) throw std::length_error("too many rows");
-    fields_.startRow();
-}
-
-LogTable::TagColumn LogTable::columnForTag(std::uint8_t tag) {
-    if (tagColumns_[tag] != kUnknown) return {tagColumns_[tag], false};
+LogTable::TagColumn LogTable::findOrAppendColumnForTag(std::uint8_t tag) {
     const char search[] = {kHexDigits[tag >> 4], kHexDigits[tag & 0x0F], ')', '\0'};
     for (int column = 0; column < columnCount(); ++column) {
         if (columns_[static_cast<std::size_t>(column)].caption.find(search) != std::string::npos) {
@@ -95,18 +85,6 @@ LogTable::TagColumn LogTable::columnForTag(std::uint8_t tag) {
     }
     tagColumns_[tag] = appendColumn(std::string("(n") + search);
     return {tagColumns_[tag], true};
-}
-
-void LogTable::storeCell(std::uint8_t tag, std::span<const std::uint8_t> field) {
-    if (rowCount() == 0) throw NoCurrentRow();
-    fields_.append(tag, field);
-}
-
-void LogTable::widenColumn(int column, std::size_t textLength) {
-    Column& target = columns_.at(static_cast<std::size_t>(column));
-    const std::size_t characters = std::max(target.caption.size(), textLength);
-    const int candidate = static_cast<int>(characters) * kPixelsPerCharacter;
-    target.width = std::max(target.width, candidate);
 }
 
 void LogTable::setLimits(int maxRows, int maxColumns) {

@@ -3,6 +3,7 @@
 #include "logfile/field_format.h"
 #include "table/field_store.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdint>
@@ -39,7 +40,9 @@ public:
     [[nodiscard]] int columnCount() const { return static_cast<int>(columns_.size()); }
     [[nodiscard]] const std::string& columnCaption(int column) const;
     [[nodiscard]] int columnWidth(int column) const;
-    [[nodiscard]] Rendering columnRendering(int column) const;
+    [[nodiscard]] Rendering columnRendering(int column) const {
+        return columns_.at(static_cast<std::size_t>(column)).rendering;
+    }
     /// Appends a left-aligned column of the default width; returns its index.
     int appendColumn(std::string caption);
     void setColumnWidth(int column, int width);
@@ -58,14 +61,27 @@ public:
 
     // Load steps, called by the record reader
     /// Appends the row for the next record; it becomes the current row.
-    void startRow();
+    void startRow() {
+        if (rowCount() >= maxRows_) throw std::length_error("too many rows");
+        fields_.startRow();
+    }
     /// The leftmost column whose caption holds the tag as "XX)", appended as "(nXX)" if none.
-    TagColumn columnForTag(std::uint8_t tag);
+    TagColumn columnForTag(std::uint8_t tag) {
+        if (tagColumns_[tag] != kUnknown) return {tagColumns_[tag], false};
+        return findOrAppendColumnForTag(tag);
+    }
     /// Puts a field into the current row, under the column columnForTag gave its tag; a later
     /// field for the same column wins. Throws NoCurrentRow before the first row.
-    void storeCell(std::uint8_t tag, std::span<const std::uint8_t> field);
+    void storeCell(std::uint8_t tag, std::span<const std::uint8_t> field) {
+        if (fields_.rowCount() == 0) throw NoCurrentRow();
+        fields_.append(tag, field);
+    }
     /// Makes the column at least as wide as 8 pixels per character of its caption and text.
-    void widenColumn(int column, std::size_t textLength);
+    void widenColumn(int column, std::size_t textLength) {
+        Column& target = columns_.at(static_cast<std::size_t>(column));
+        const std::size_t characters = std::max(target.caption.size(), textLength);
+        target.width = std::max(target.width, static_cast<int>(characters) * kPixelsPerCharacter);
+    }
 
     /// Rows and columns beyond these are refused with std::length_error; the view indexes both
     /// with int.
@@ -79,6 +95,8 @@ private:
     };
 
     static constexpr int kUnknown = -1;
+
+    TagColumn findOrAppendColumnForTag(std::uint8_t tag);
 
     std::vector<Column> columns_;
     FieldStore fields_;
