@@ -1,0 +1,42 @@
+#pragma once
+
+#include "app/load_host.h"
+#include "logdef/log_definition.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quillet::bench {
+
+/// A generated log as the benchmarks see it: its definition, read once, and its size.
+struct BenchLog {
+    std::string definitionName; ///< the definition's file name, in the current directory
+    LogDefinition definition;
+    std::uint64_t logBytes = 0;
+};
+
+/// Makes the directory of the definition at `definitionPath` the current one, since the log
+/// name inside resolves against it as it does for the viewer, and reads the definition. Throws
+/// std::runtime_error naming the file when the definition or its log cannot be used.
+[[nodiscard]] BenchLog openBenchLog(const std::string& definitionPath);
+
+/// The definition to measure: `argument` if given, else the environment's
+/// QUILLET_BENCH_DEFINITION; empty when neither names one.
+[[nodiscard]] std::string benchDefinitionPath(const char* argument);
+
+/// A host that keeps what the load reported instead of showing it.
+class RecordingHost : public LoadHost {
+public:
+    void showMessage(std::string_view text, std::string_view) override { message_ = text; }
+    void requestEnd() override { endRequested_ = true; }
+
+    [[nodiscard]] const std::string& message() const { return message_; }
+    [[nodiscard]] bool endRequested() const { return endRequested_; }
+
+private:
+    std::string message_;
+    bool endRequested_ = false;
+};
+
+} // namespace quillet::bench

@@ -1,0 +1,145 @@
+// The whole load (definition to filled table) against the bare structure walk of the same log,
+// in one run, so that their ratio compares like with like.
+
+#include "bench/bench_log.h"
+
+#include "app/load_sequence.h"
+#include "logfile/binary_file.h"
+#include "logfile/record_reader.h"
+#include "table/log_table.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <exception>
+#include <map>
+#include <memory>
+
+namespace {
+
+using quillet::bench::BenchLog;
+
+void setThroughput(benchmark::State& state, const BenchLog& log, std::uint64_t records) {
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(log.logBytes));
+    state.counters["records/s"] = benchmark::Counter(static_cast<double>(records),
+                                                     benchmark::Counter::kIsIterationInvariantRate);
+    state.SetLabel(log.definition.logFileName);
+}
+
+void walk(benchmark::State& state, const BenchLog* log) {
+    quillet::StructureWalk result;
+    for (auto _ : state) {
+        quillet::BinaryFile file(log->definition.logFileName);
+        result = quillet::walkStructure(file, log->definition);
+        benchmark::DoNotOptimize(result);
+    }
+    setThroughput(state, *log, result.records);
+}
+
+void load(benchmark::State& state, const BenchLog* log, std::uint64_t expectedRecords) {
+    std::uint64_t rows = 0;
+    for (auto _ : state) {
+        auto table = std::make_unique<quillet::LogTable>();
+        quillet::bench::RecordingHost host;
+        const auto result = quillet::runLoad(log->definitionName, *table, host);
+        rows = static_cast<std::uint64_t>(table->rowCount());
+        // Freeing the table is not part of the load.
+        state.PauseTiming();
+        table.reset();
+        state.ResumeTiming();
+        if (result.outcome != quillet::LoadOutcome::Filled) {
+            state.SkipWithError(("the load did not fill the table: " + host.message()).c_str());
+            return;
+        }
+    }
+    if (rows != expectedRecords) {
+        state.SkipWithError("the load and the walk disagree on the number of records");
+        return;
+    }
+    setThroughput(state, *log, rows);
+}
+
+/// The console table, plus the load's time as a multiple of the walk's once both have run.
+/// With repetitions the medians are compared, otherwise the single runs.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    RatioReporter() : ConsoleReporter(OO_Tabular) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred) continue;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (!median && run.run_type != Run::RT_Iteration) continue;
+            Time& time = times_[run.run_name.function_name];
+            if (median) {
+                time = {run.GetAdjustedRealTime(), true};
+            } else if (!time.median) {
+                time.seconds = run.GetAdjustedRealTime(); // the last repetition until a median
+            }
+        }
+    }
+
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        const auto walkTime = times_.find("walk");
+        const auto loadTime = times_.find("load");
+        if (walkTime == times_.end() || loadTime == times_.end()) return;
+        std::printf("load/walk time ratio: %.2f\n",
+                    loadTime->second.seconds / walkTime->second.seconds);
+    }
+
+private:
+    struct Time {
+        double seconds = 0; // in the runs' time unit, the same for both
+        bool median = false;
+    };
+    std::map<std::string, Time> times_;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (argc > 2) {
+        std::fprintf(stderr,
+                     "usage: %s [benchmark options] [DEFINITION]\n"
+                     "DEFINITION defaults to $QUILLET_BENCH_DEFINITION\n",
+                     argv[0]);
+        return 2;
+    }
+    const std::string definitionPath =
+        quillet::bench::benchDefinitionPath(argc > 1 ? argv[1] : nullptr);
+    if (definitionPath.empty()) {
+        std::fprintf(stderr,
+                     "%s: name a definition file (written by tools/genlog.py) as the "
+                     "argument or in QUILLET_BENCH_DEFINITION\n",
+                     argv[0]);
+        return 2;
+    }
+
+    BenchLog log;
+    quillet::StructureWalk structure;
+    try {
+        log = quillet::bench::openBenchLog(definitionPath);
+        // One walk before timing anything, so neither benchmark pays for a cold file cache.
+        quillet::BinaryFile file(log.definition.logFileName);
+        structure = quillet::walkStructure(file, log.definition);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s: %s\n", argv[0], error.what());
+        return 3;
+    }
+    benchmark::AddCustomContext("log", log.definition.logFileName);
+    benchmark::AddCustomContext("log bytes", std::to_string(log.logBytes));
+    benchmark::AddCustomContext("records", std::to_string(structure.records));
+
+    benchmark::RegisterBenchmark("walk", walk, &log)->UseRealTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("load", load, &log, structure.records)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
