@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QMargins>
+#include <QSize>
+#include <QWidget>
+
+namespace quillet {
+
+/// A top-level window with the button-face background. Its form description may give an
+/// outer size (frame included) and ask to be centred on the desktop; both take effect when the
+/// form is first shown, since only then does the platform know the frame.
+class TForm : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QSize outerSize READ outerSize WRITE setOuterSize)
+    Q_PROPERTY(bool desktopCenter READ desktopCenter WRITE setDesktopCenter)
+
+public:
+    explicit TForm(QWidget* parent = nullptr);
+
+    [[nodiscard]] QSize outerSize() const { return outerSize_; }
+    /// The size of the window with its frame when first shown; an empty size keeps the
+    /// client size the form has.
+    void setOuterSize(QSize size) { outerSize_ = size; }
+
+    [[nodiscard]] bool desktopCenter() const { return desktopCenter_; }
+    /// Centres the window on the desktop when first shown, never at a negative coordinate.
+    void setDesktopCenter(bool centre) { desktopCenter_ = centre; }
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void fitOuterSize();
+    void centreOnDesktop();
+
+    QSize outerSize_;
+    bool desktopCenter_ = false;
+    bool placed_ = false;
+    bool frameSettled_ = false;
+    QMargins fittedFrame_;
+};
+
+} // namespace quillet

@@ -1,0 +1,300 @@
+#include "platform/list_view.h"
+
+#include "platform/first_cell_selection.h"
+#include "platform/log_table_model.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <climits>
+
+namespace quillet {
+
+namespace {
+
+constexpr int kMaxColumnWidth =
+    LogTable::kPixelsPerCharacter * static_cast<int>(kMaxFieldTextLength);
+
+} // namespace
+
+TListView::TListView(QWidget* parent)
+    : QAbstractItemView(parent), model_(new LogTableModel(this)),
+      header_(new QHeaderView(Qt::Horizontal, this)) {
+    setModel(model_);
+    QItemSelectionModel* plain = selectionModel();
+    setSelectionModel(new FirstCellSelection(model_, this));
+    delete plain;
+
+    header_->setModel(model_);
+    header_->setDefaultSectionSize(LogTable::kDefaultColumnWidth);
+    header_->setMinimumSectionSize(0);
+    header_->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // The table's widths rule: nothing is sized to its contents, and headings do not sort.
+    header_->setSectionResizeMode(QHeaderView::Interactive);
+    header_->setStretchLastSection(false);
+    header_->setSectionsClickable(false);
+    header_->setSortIndicatorShown(false);
+    header_->setHighlightSections(false);
+    connect(header_, &QHeaderView::sectionResized, this, [this](int column, int, int width) {
+        model_->table().setColumnWidth(column, width);
+        updateGeometries();
+        viewport()->update();
+    });
+    connect(header_, &QHeaderView::sectionCountChanged, this, [this] { updateGeometries(); });
+
+    setHorizontalScrollMode(ScrollPerPixel);
+    setVerticalScrollMode(ScrollPerItem);
+    fitRowsToFont();
+}
+
+LogTable& TListView::Table() {
+    return model_->table();
+}
+
+void TListView::BeginUpdate() {
+    model_->beginFill();
+}
+
+void TListView::EndUpdate() {
+    model_->endFill();
+    const LogTable& table = model_->table();
+    for (int column = 0; column < table.columnCount(); ++column)
+        header_->resizeSection(column, table.columnWidth(column));
+    updateGeometries();
+}
+
+void TListView::setGridLines(bool on) {
+    gridLines_ = on;
+    viewport()->update();
+}
+
+int TListView::topRow() const {
+    return verticalScrollBar()->value();
+}
+
+int TListView::pageRows() const {
+    return std::max(1, viewport()->height() / rowHeight_);
+}
+
+int TListView::rowAt(int y) const {
+    return y < 0 ? -1 : topRow() + y / rowHeight_;
+}
+
+QRect TListView::visualRect(const QModelIndex& index) const {
+    if (!index.isValid() || index.model() != model_) return {};
+    // The row limit keeps every row's offset within int.
+    QRect cell(header_->sectionViewportPosition(index.column()),
+               (index.row() - topRow()) * rowHeight_, header_->sectionSize(index.column()),
+               rowHeight_);
+    if (gridLines_) cell.adjust(0, 0, -1, -1); // the grid line is not the cell's
+    return cell;
+}
+
+void TListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    // Only ever vertically: the current cell is always a first cell, and keeping it in sight
+    // must not undo the user's horizontal scrolling.
+    if (!index.isValid()) return;
+    const int row = index.row();
+    const int top = topRow();
+    const int page = pageRows();
+    switch (hint) {
+    case EnsureVisible:
+        if (row < top)
+            verticalScrollBar()->setValue(row);
+        else if (row >= top + page)
+            verticalScrollBar()->setValue(row - page + 1);
+        break;
+    case PositionAtTop:
+        verticalScrollBar()->setValue(row);
+        break;
+    case PositionAtBottom:
+        verticalScrollBar()->setValue(row - page + 1);
+        break;
+    case PositionAtCenter:
+        verticalScrollBar()->setValue(row - page / 2);
+        break;
+    }
+}
+
+QModelIndex TListView::indexAt(const QPoint& point) const {
+    const int row = rowAt(point.y());
+    const int column = header_->logicalIndexAt(point.x());
+    if (row < 0 || row >= model_->rowCount() || column < 0) return {};
+    return model_->index(row, column);
+}
+
+QModelIndex TListView::moveCursor(CursorAction action, Qt::KeyboardModifiers) {
+    const int rows = model_->rowCount();
+    if (rows == 0) return {};
+    const QModelIndex current = currentIndex();
+    if (!current.isValid()) return model_->index(0, 0);
+    int row = current.row();
+    switch (action) {
+    case MoveUp:
+    case MovePrevious:
+        row -= 1;
+        break;
+    case MoveDown:
+    case MoveNext:
+        row += 1;
+        break;
+    case MovePageUp:
+        row -= pageRows();
+        break;
+    case MovePageDown:
+        row += pageRows();
+        break;
+    case MoveHome:
+        row = 0;
+        break;
+    case MoveEnd:
+        row = rows - 1;
+        break;
+    // Within a row there is nowhere to move: the keys scroll the columns instead.
+    case MoveLeft:
+        horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        break;
+    case MoveRight:
+        horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        break;
+    }
+    return model_->index(std::clamp(row, 0, rows - 1), 0);
+}
+
+int TListView::horizontalOffset() const {
+    return horizontalScrollBar()->value();
+}
+
+int TListView::verticalOffset() const {
+    return topRow() * rowHeight_;
+}
+
+void TListView::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) {
+    const int rows = model_->rowCount();
+    const QRect area = rect.normalized();
+    const bool onColumns = area.left() < header_->length() - header_->offset() && area.right() >= 0;
+    const int first = std::max(0, rowAt(std::max(0, area.top())));
+    const int last = std::min(rows - 1, rowAt(std::max(0, area.bottom())));
+    QItemSelection rowsHit;
+    if (onColumns && first <= last) rowsHit.select(model_->index(first, 0), model_->index(last, 0));
+    selectionModel()->select(rowsHit, command);
+}
+
+QRegion TListView::visualRegionForSelection(const QItemSelection& selection) const {
+    QRegion region;
+    const QRect shown = viewport()->rect();
+    const int top = topRow();
+    const int bottom = top + pageRows();
+    for (const QItemSelectionRange& range : selection) {
+        const int first = std::max(range.top(), top);
+        const int last = std::min(range.bottom(), bottom);
+        if (first > last) continue;
+        for (int column = range.left(); column <= range.right(); ++column) {
+            const QRect from = visualRect(model_->index(first, column));
+            const QRect to = visualRect(model_->index(last, column));
+            region += QRect(from.topLeft(), to.bottomRight()).adjusted(0, 0, 1, 1) & shown;
+        }
+    }
+    return region;
+}
+
+void TListView::updateGeometries() {
+    const int headingHeight = header_->isHidden() ? 0 : header_->sizeHint().height();
+    setViewportMargins(0, headingHeight, 0, 0);
+    const QRect shown = viewport()->geometry();
+    header_->setGeometry(shown.left(), shown.top() - headingHeight, shown.width(), headingHeight);
+
+    const int page = pageRows();
+    verticalScrollBar()->setRange(0, std::max(0, model_->rowCount() - page));
+    verticalScrollBar()->setPageStep(page);
+    verticalScrollBar()->setSingleStep(1);
+
+    const int width = viewport()->width();
+    horizontalScrollBar()->setRange(0, std::max(0, header_->length() - width));
+    horizontalScrollBar()->setPageStep(width);
+    horizontalScrollBar()->setSingleStep(std::max(1, fontMetrics().averageCharWidth() * 2));
+    header_->setOffset(horizontalScrollBar()->value());
+
+    QAbstractItemView::updateGeometries();
+}
+
+void TListView::scrollContentsBy(int dx, int dy) {
+    if (dx != 0) header_->setOffset(horizontalScrollBar()->value());
+    // Scrolling the viewport moves an open editor with its cell.
+    viewport()->scroll(dx, dy * rowHeight_);
+}
+
+void TListView::paintEvent(QPaintEvent* event) {
+    const int rows = model_->rowCount();
+    const int columns = header_->count();
+    if (rows == 0 || columns == 0) return;
+    const QRect area = event->rect();
+    const int firstRow = std::max(0, rowAt(area.top()));
+    const int lastRow = std::min(rows - 1, rowAt(area.bottom()));
+    if (firstRow > lastRow) return;
+    int firstPlace = header_->visualIndexAt(area.left());
+    int lastPlace = header_->visualIndexAt(area.right());
+    if (firstPlace < 0) firstPlace = 0;
+    if (lastPlace < 0) lastPlace = columns - 1;
+
+    QPainter painter(viewport());
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QStyle::State plain = option.state | QStyle::State_Enabled;
+    const QModelIndex current = currentIndex();
+    const QItemSelectionModel* selection = selectionModel();
+    for (int row = firstRow; row <= lastRow; ++row) {
+        for (int place = firstPlace; place <= lastPlace; ++place) {
+            const int column = header_->logicalIndex(place);
+            if (header_->isSectionHidden(column)) continue;
+            const QModelIndex index = model_->index(row, column);
+            option.rect = visualRect(index);
+            option.state = plain;
+            if (selection->isSelected(index)) option.state |= QStyle::State_Selected;
+            if (index == current && hasFocus()) option.state |= QStyle::State_HasFocus;
+            itemDelegateForIndex(index)->paint(&painter, option, index);
+        }
+    }
+    if (gridLines_) paintGrid(painter, firstRow, lastRow);
+}
+
+void TListView::paintGrid(QPainter& painter, int firstRow, int lastRow) const {
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const auto colour =
+        static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this));
+    painter.setPen(QColor::fromRgba(colour));
+    const int left = -header_->offset();
+    const int right = header_->length() - header_->offset() - 1;
+    const int top = (firstRow - topRow()) * rowHeight_;
+    const int bottom = (lastRow - topRow() + 1) * rowHeight_ - 1;
+    for (int row = firstRow; row <= lastRow; ++row) {
+        const int y = (row - topRow() + 1) * rowHeight_ - 1;
+        painter.drawLine(left, y, right, y);
+    }
+    for (int place = 0; place < header_->count(); ++place) {
+        const int column = header_->logicalIndex(place);
+        if (header_->isSectionHidden(column)) continue;
+        const int x = header_->sectionViewportPosition(column) + header_->sectionSize(column) - 1;
+        painter.drawLine(x, top, x, bottom);
+    }
+}
+
+void TListView::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) fitRowsToFont();
+    QAbstractItemView::changeEvent(event);
+}
+
+void TListView::fitRowsToFont() {
+    rowHeight_ = fontMetrics().height() + 4;
+    // A log too long or too wide for int pixels fails its load instead.
+    model_->table().setLimits(INT_MAX / rowHeight_, INT_MAX / kMaxColumnWidth);
+    updateGeometries();
+    viewport()->update();
+}
+
+} // namespace quillet

@@ -1,0 +1,106 @@
+#include "viewer_probe.h"
+
+#include "app/main_form.h"
+#include "app/start_up.h"
+#include "platform/list_view.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QEvent>
+#include <QTimer>
+
+namespace quillet::test {
+
+ShownTable shownTable(TListView& view) {
+    ShownTable shown;
+    TListColumns columns = view.Columns();
+    for (int column = 0; column < columns.Count(); ++column) {
+        shown.columns << columns[column].Caption();
+        shown.widths << columns[column].Width();
+    }
+    TListItems items = view.Items();
+    for (int row = 0; row < items.Count(); ++row) {
+        QStringList texts{items[row].Caption()};
+        const TSubItems cells = items[row].SubItems();
+        for (int cell = 0; cell < cells.Count(); ++cell)
+            texts << cells[cell];
+        shown.rows << texts;
+    }
+    return shown;
+}
+
+BoxWatcher::BoxWatcher() {
+    connect(&poll_, &QTimer::timeout, this, [this] { acceptBox(); });
+    poll_.start(10);
+}
+
+void BoxWatcher::acceptBox() {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || !box->isVisible()) return;
+    SeenBox seen{box->text(), box->windowTitle(), box->icon(), {}};
+    for (QAbstractButton* button : box->buttons())
+        seen.buttons << box->standardButton(button);
+    seen_.push_back(seen);
+    if (!box->buttons().isEmpty())
+        box->buttons().first()->click();
+    else
+        box->done(0);
+}
+
+namespace {
+
+/// Watches the whole application for the viewer's main window.
+class Probe : public QObject {
+public:
+    Probe(ViewerRun& run, const std::function<void(TMainForm&)>& whileShown, int patience)
+        : run_(run), whileShown_(whileShown), patience_(patience) {
+        qApp->installEventFilter(this);
+    }
+    ~Probe() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && !run_.shown) {
+            if (auto* form = qobject_cast<TMainForm*>(watched)) shownFirst(*form);
+        }
+        return false;
+    }
+
+private:
+    void shownFirst(TMainForm& form) {
+        run_.shown = shownTable(*form.List);
+        if (whileShown_) {
+            QTimer::singleShot(0, &form, [this, &form] {
+                whileShown_(form);
+                form.close();
+            });
+        } else {
+            QTimer::singleShot(patience_, &form, [this, &form] {
+                run_.endedByItself = false;
+                form.close();
+            });
+        }
+    }
+
+    ViewerRun& run_;
+    const std::function<void(TMainForm&)>& whileShown_;
+    int patience_;
+};
+
+} // namespace
+
+ViewerRun runViewer(const std::function<void(TMainForm&)>& whileShown, int patience) {
+    ViewerRun run;
+    const BoxWatcher boxes;
+    {
+        Probe probe(run, whileShown, patience);
+        int argc = 1;
+        char name[] = "quillet";
+        char* argv[] = {name, nullptr};
+        run.status = startUp(argc, argv);
+    }
+    run.boxes = boxes.seen();
+    return run;
+}
+
+} // namespace quillet::test
