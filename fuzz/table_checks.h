@@ -1,0 +1,39 @@
+#pragma once
+
+#include "reference_load.h"
+
+#include "app/load_host.h"
+#include "app/load_sequence.h"
+
+#include <string>
+#include <vector>
+
+namespace quillet {
+class LogTable;
+}
+
+namespace quillet::fuzz {
+
+/// Records what the load tells the program around it.
+class RecordingHost : public LoadHost {
+public:
+    void showMessage(std::string_view text, std::string_view caption) override {
+        messages.emplace_back(text);
+        captions.emplace_back(caption);
+    }
+    void requestEnd() override { ++endRequests; }
+
+    std::vector<std::string> messages;
+    std::vector<std::string> captions;
+    int endRequests = 0;
+};
+
+/// Checks every invariant of a finished load: the outcome and the table are the expected ones
+/// (columns, widths of at least 50, one cell per column after "#" in every row, cellText and
+/// rowCells agreeing), the host heard exactly the outcome's message and end request, and, for a
+/// table of up to 128 cells, the exporter's JSON of the result parses and holds the same table.
+/// Aborts on the first breach.
+void checkLoad(const LogTable& table, const LoadResult& result, const RecordingHost& host,
+               const ExpectedTable& expected);
+
+} // namespace quillet::fuzz
