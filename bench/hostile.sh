@@ -25,9 +25,9 @@ mkdir -p "$dir"
 printf '%-8s %9s %11s %7s %8s %10s %9s %10s\n' \
     log "log MiB" rows columns seconds "peak MiB" "peak/log" "bytes/row"
 status=0
-for spec in "markers:$size_mb" "tags255:$size_mb" "hex255:$size_mb" "mixed:$huge_mb"; do
-    kind=${spec%%:*}
-    mb=${spec#*:}
+for entry in "markers:$size_mb" "tags255:$size_mb" "hex255:$size_mb" "mixed:$huge_mb"; do
+    kind=${entry%%:*}
+    mb=${entry#*:}
     if [ ! -f "$dir/$kind.log" ] || [ "$(stat -c %s "$dir/$kind.log")" -gt $((mb << 20)) ] ||
         [ "$(stat -c %s "$dir/$kind.log")" -lt $(((mb << 20) - 4096)) ]; then
         python3 bench/hostile/gen_hostile.py "$kind" "$mb" "$dir"
