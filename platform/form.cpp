@@ -1,5 +1,7 @@
 #include "platform/form.h"
 
+#include "platform/frame_extents.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPalette>
@@ -18,35 +20,23 @@ TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {
 }
 
 bool TForm::event(QEvent* event) {
-    switch (event->type()) {
-    case QEvent::Show:
-        // Sent before the window is mapped, so the first placement is never seen moving.
-        if (!placed_) {
-            placed_ = true;
-            fitOuterSize();
-            centreOnDesktop();
-        }
-        break;
-    case QEvent::Move:
-    case QEvent::Resize:
-        // A window manager frames the window only after it is mapped; fit the outer size once
-        // more when the frame it reports differs from the one fitted at show time.
-        if (placed_ && !frameSettled_ && windowHandle() != nullptr &&
-            windowHandle()->frameMargins() != fittedFrame_) {
-            frameSettled_ = true;
-            fitOuterSize();
-        }
-        break;
-    default:
-        break;
+    // Sent before the window is mapped, so the first placement is never seen moving. Later
+    // moves and resizes are the user's or another program's and are left alone.
+    if (event->type() == QEvent::Show && !placed_) {
+        placed_ = true;
+        fitOuterSize();
+        centreOnDesktop();
     }
     return QWidget::event(event);
 }
 
 void TForm::fitOuterSize() {
-    if (outerSize_.isEmpty()) return;
-    fittedFrame_ = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
-    resize(outerSize_.shrunkBy(fittedFrame_));
+    if (outerSize_.isEmpty() || windowHandle() == nullptr) return;
+    // An X window manager frames the window only once it is mapped, so its frame is asked for
+    // beforehand; elsewhere the platform knows the frame (or there is none).
+    const QMargins frame =
+        requestFrameExtents(*windowHandle()).value_or(windowHandle()->frameMargins());
+    resize(outerSize_.shrunkBy(frame));
 }
 
 void TForm::centreOnDesktop() {
@@ -55,9 +45,14 @@ void TForm::centreOnDesktop() {
     if (screen == nullptr) return;
     const QRect desktop = screen->virtualGeometry();
     const QSize outer = outerSize_.isEmpty() ? frameGeometry().size() : outerSize_;
-    // move() places the frame's corner, so centring by the outer size centres the frame.
-    move(std::max(0, desktop.x() + (desktop.width() - outer.width()) / 2),
-         std::max(0, desktop.y() + (desktop.height() - outer.height()) / 2));
+    const QPoint corner(std::max(0, desktop.x() + (desktop.width() - outer.width()) / 2),
+                        std::max(0, desktop.y() + (desktop.height() - outer.height()) / 2));
+    // The window's frame position lets the window manager put the frame's corner there and makes
+    // later moves by other programs mean the frame's corner too; without it the corner given
+    // would be taken for the client area's. move() keeps the widget's own idea of its position
+    // in step, or showing would put the window back where the widget thinks it is.
+    move(corner);
+    if (windowHandle() != nullptr) windowHandle()->setFramePosition(corner);
 }
 
 } // namespace quillet

@@ -1,14 +1,13 @@
 #pragma once
 
-#include <QMargins>
 #include <QSize>
 #include <QWidget>
 
 namespace quillet {
 
 /// A top-level window with the button-face background. Its form description may give an
-/// outer size (frame included) and ask to be centred on the desktop; both take effect when the
-/// form is first shown, since only then does the platform know the frame.
+/// outer size (frame included) and ask to be centred on the desktop; both take effect once, just
+/// before the form is first mapped, and nothing moves or resizes it afterwards.
 class TForm : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QSize outerSize READ outerSize WRITE setOuterSize)
@@ -36,8 +35,6 @@ private:
     QSize outerSize_;
     bool desktopCenter_ = false;
     bool placed_ = false;
-    bool frameSettled_ = false;
-    QMargins fittedFrame_;
 };
 
 } // namespace quillet

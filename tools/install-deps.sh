@@ -1,9 +1,15 @@
 #!/bin/sh
-# Installs the Debian packages the build, the tests and the viewer need; does nothing when all
-# of them are already there. Run as root.
+# Installs the Debian packages that building and running the viewer need; with --tests also
+# those only the tests and benchmarks need (a test framework, a virtual X screen with a window
+# manager and the tools that drive it). Does nothing when all of them are already there. Run as
+# root.
 set -e
-packages="cmake make g++ pkg-config qt6-base-dev qt6-qpa-plugins libgtest-dev libgmock-dev \
-libbenchmark-dev nlohmann-json3-dev libcli11-dev python3 xvfb xauth"
+packages="cmake make g++ pkg-config qt6-base-dev qt6-qpa-plugins libxcb1-dev \
+nlohmann-json3-dev libcli11-dev"
+if [ "$1" = "--tests" ]; then
+    packages="$packages libgtest-dev libgmock-dev libbenchmark-dev python3 xvfb xauth openbox \
+wmctrl xdotool x11-utils"
+fi
 [ -n "$QUILLET_EXTRA_PACKAGES" ] && packages="$packages $QUILLET_EXTRA_PACKAGES"
 missing=""
 for package in $packages; do
