@@ -2,34 +2,20 @@
 
 #include "app/load_sequence.h"
 #include "app/window_load_host.h"
+#include "platform/application.h"
 #include "platform/list_view.h"
-#include "ui_main_form.h"
 
-#include <QCoreApplication>
-#include <QFile>
-
-// The resources live in a static library, whose registration the linker would otherwise drop.
-static void initResources() {
-    Q_INIT_RESOURCE(quillet);
-}
+#include <stdexcept>
 
 namespace quillet {
 
 TMainForm* MainForm = nullptr;
 
-TMainForm::TMainForm() : ui_(std::make_unique<Ui::TMainForm>()) {
-    initResources();
-    ui_->setupUi(this);
-    List = ui_->List;
-    QFont face = font();
-    face.setStyleHint(QFont::SansSerif); // the nearest face where the named one is missing
-    setFont(face);
-
+TMainForm::TMainForm() : TForm("TMainForm"), List(FindListView("List")) {
+    if (List == nullptr) throw std::logic_error("the main form's description holds no list");
     WindowLoadHost host;
     List->BeginUpdate();
-    // The name as the C library's file functions take it.
-    const QByteArray executable = QFile::encodeName(QCoreApplication::applicationFilePath());
-    runLoad(definitionFileName(executable.toStdString()), List->Table(), host);
+    runLoad(definitionFileName(Application->ExeName()), List->Table(), host);
     List->EndUpdate();
 }
 

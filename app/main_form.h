@@ -2,12 +2,6 @@
 
 #include "platform/form.h"
 
-#include <memory>
-
-namespace Ui {
-class TMainForm;
-}
-
 namespace quillet {
 
 class TListView;
@@ -18,16 +12,11 @@ inline constexpr char kApplicationTitle[] = "Tessaro's QM4100 Log Viewer";
 /// The program's only window: the log table in one report-style list view. Its construction
 /// runs the load, so the window first shows the finished table.
 class TMainForm : public TForm {
-    Q_OBJECT
-
 public:
     TMainForm();
     ~TMainForm() override;
 
     TListView* List = nullptr;
-
-private:
-    std::unique_ptr<Ui::TMainForm> ui_;
 };
 
 /// The main window from the moment its construction begins until it is destroyed.

@@ -1,12 +1,11 @@
 #include "app/window_load_host.h"
 
 #include "platform/application.h"
-#include "platform/device_text.h"
 
 namespace quillet {
 
 void WindowLoadHost::showMessage(std::string_view text, std::string_view caption) {
-    Application->MessageBox(deviceText(text), deviceText(caption), MB_OK);
+    Application->MessageBox(text, caption, MB_OK);
 }
 
 void WindowLoadHost::requestEnd() {

@@ -2,8 +2,6 @@
 
 #include "platform/form.h"
 
-#include <QString>
-
 #include <exception>
 #include <memory>
 #include <new>
@@ -12,9 +10,11 @@
 #include <type_traits>
 #include <vector>
 
-class QApplication;
-
 namespace quillet {
+
+namespace backend {
+class Application;
+}
 
 /// Message box flags, passed on unchanged by TApplication::MessageBox. Only the ones the
 /// program uses are known.
@@ -30,8 +30,10 @@ inline constexpr int IDOK = 1;
 /// empty and its last character sorts above ".".
 [[nodiscard]] std::string exceptionText(std::string_view message);
 
-/// The application object: the Qt application, the program's forms and its title. Creating it
-/// makes it the global Application; it destroys its forms before the Qt application.
+/// The application object: the platform's application, the program's forms and its title.
+/// Creating it makes it the global Application; it destroys its forms before the platform's
+/// application. Texts are bytes as the device and the definition file hold them; the window
+/// system decodes them when it shows them.
 class TApplication {
 public:
     TApplication();
@@ -39,14 +41,17 @@ public:
     TApplication& operator=(const TApplication&) = delete;
     ~TApplication();
 
-    /// Creates the Qt application object unless one exists already (a test may own one).
+    /// Starts the window system's side of the application unless a test has started it.
     void Initialize(int& argc, char** argv);
 
-    [[nodiscard]] const QString& Title() const { return title_; }
-    /// Names the application; it captions the exception report.
-    void SetTitle(const QString& title) { title_ = title; }
+    [[nodiscard]] const std::string& Title() const { return title_; }
+    /// Names the application: its task-bar entry and the caption of the exception report.
+    void SetTitle(std::string title);
 
-    /// Creates a form of type T owned by the application. `reference` points at the form from
+    /// The full path of the running executable, as the file functions take it.
+    [[nodiscard]] std::string ExeName() const;
+
+    /// Creates a form of type Form owned by the application. `reference` points at the form from
     /// the moment its construction begins; the first form becomes the main form once its
     /// construction has ended normally.
     template <typename Form> void CreateForm(Form*& reference);
@@ -54,18 +59,22 @@ public:
     /// The form Run shows, or null before the first form is complete.
     [[nodiscard]] TForm* MainForm() const { return mainForm_; }
 
-    /// Shows the main form, then processes events until a quit.
+    /// Shows the main form, then processes messages until a quit; closing the main form quits.
     void Run();
 
-    /// Posts a quit that takes effect once the event loop runs; returns at once.
+    /// Posts a quit that takes effect once the message loop runs; returns at once.
     void Terminate();
 
-    /// A modal box with no owner window and one OK button; the stop icon with MB_ICONSTOP.
-    int MessageBox(const QString& text, const QString& caption, unsigned flags);
+    /// A modal box owned by the application's hidden window with one OK button; the stop icon
+    /// with MB_ICONSTOP. Returns IDOK.
+    int MessageBox(std::string_view text, std::string_view caption, unsigned flags);
 
     /// Reports an exception that escaped: its message (see exceptionText), the stop icon, the
     /// title as caption.
     void ShowException(const std::exception& error);
+
+    /// The window system's side, for the platform layer and its tests.
+    [[nodiscard]] backend::Application* Native() const { return native_.get(); }
 
 private:
     struct FormStorage {
@@ -74,10 +83,10 @@ private:
     };
     using OwnedForm = std::unique_ptr<TForm, FormStorage>;
 
-    std::unique_ptr<QApplication> ownApplication_;
+    std::unique_ptr<backend::Application> native_;
     std::vector<OwnedForm> forms_;
     TForm* mainForm_ = nullptr;
-    QString title_;
+    std::string title_;
 };
 
 /// The program's application object while one exists.

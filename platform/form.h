@@ -1,40 +1,39 @@
 #pragma once
 
-#include <QSize>
-#include <QWidget>
+#include <memory>
+#include <string_view>
 
 namespace quillet {
 
-/// A top-level window with the button-face background. Its form description may give an
-/// outer size (frame included) and ask to be centred on the desktop; both take effect once, just
-/// before the form is first mapped, and nothing moves or resizes it afterwards.
-class TForm : public QWidget {
-    Q_OBJECT
-    Q_PROPERTY(QSize outerSize READ outerSize WRITE setOuterSize)
-    Q_PROPERTY(bool desktopCenter READ desktopCenter WRITE setDesktopCenter)
+namespace backend {
+class FormWindow;
+}
 
+class TListView;
+
+/// A top-level window built from its form description, which the form's class name selects
+/// ("TMainForm"): caption, outer size and placement, background, font, icon and the components
+/// it holds. The window system's side is the backend's FormWindow.
+class TForm {
 public:
-    explicit TForm(QWidget* parent = nullptr);
+    explicit TForm(std::string_view formClass);
+    TForm(const TForm&) = delete;
+    TForm& operator=(const TForm&) = delete;
+    virtual ~TForm();
 
-    [[nodiscard]] QSize outerSize() const { return outerSize_; }
-    /// The size of the window with its frame when first shown; an empty size keeps the
-    /// client size the form has.
-    void setOuterSize(QSize size) { outerSize_ = size; }
+    /// The list view the form description names `name`, or null if it names none.
+    [[nodiscard]] TListView* FindListView(std::string_view name) const;
 
-    [[nodiscard]] bool desktopCenter() const { return desktopCenter_; }
-    /// Centres the window on the desktop when first shown, never at a negative coordinate.
-    void setDesktopCenter(bool centre) { desktopCenter_ = centre; }
+    /// Makes the window visible, placed as its description says the first time.
+    void Show();
+    /// Closes the window as the user does; closing the main form ends the message loop.
+    void Close();
 
-protected:
-    bool event(QEvent* event) override;
+    /// The window system's side, for the platform layer and its tests.
+    [[nodiscard]] backend::FormWindow& Window() const { return *window_; }
 
 private:
-    void fitOuterSize();
-    void centreOnDesktop();
-
-    QSize outerSize_;
-    bool desktopCenter_ = false;
-    bool placed_ = false;
+    std::unique_ptr<backend::FormWindow> window_;
 };
 
 } // namespace quillet

@@ -1,49 +1,44 @@
 #include "platform/list_parts.h"
 
 #include "platform/list_view.h"
-#include "platform/log_table_model.h"
-
-#include <QHeaderView>
+#include "table/log_table.h"
 
 namespace quillet {
 
-QString TListColumn::Caption() const {
-    return view_.Model().headerData(index_, Qt::Horizontal, Qt::DisplayRole).toString();
+std::string TListColumn::Caption() const {
+    return view_.Table().columnCaption(index_);
 }
 
 int TListColumn::Width() const {
-    return view_.horizontalHeader()->sectionSize(index_);
+    return view_.ColumnWidth(index_);
 }
 
 void TListColumn::SetWidth(int width) {
-    view_.horizontalHeader()->resizeSection(index_, width);
+    view_.SetColumnWidth(index_, width);
 }
 
 int TListColumns::Count() const {
-    return view_.Model().columnCount();
+    return view_.Table().columnCount();
 }
 
 int TSubItems::Count() const {
-    return view_.Model().columnCount() - 1;
+    return view_.Table().columnCount() - 1;
 }
 
-QString TSubItems::operator[](int index) const {
-    const LogTableModel& model = view_.Model();
-    return model.data(model.index(row_, index + 1), Qt::DisplayRole).toString();
+std::string TSubItems::operator[](int index) const {
+    return view_.Table().cellText(row_, index + 1);
 }
 
-QString TListItem::Caption() const {
-    const LogTableModel& model = view_.Model();
-    return model.data(model.index(row_, 0), Qt::DisplayRole).toString();
+std::string TListItem::Caption() const {
+    return view_.Table().rowCaption(row_);
 }
 
-void TListItem::SetCaption(const QString& caption) {
-    LogTableModel& model = view_.Model();
-    model.setData(model.index(row_, 0), caption, Qt::EditRole);
+void TListItem::SetCaption(std::string caption) {
+    view_.SetRowCaption(row_, std::move(caption));
 }
 
 int TListItems::Count() const {
-    return view_.Model().rowCount();
+    return view_.Table().rowCount();
 }
 
 } // namespace quillet

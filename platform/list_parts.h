@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include <string>
 
 namespace quillet {
 
@@ -10,7 +10,7 @@ class TListView;
 class TListColumn {
 public:
     TListColumn(TListView& view, int index) : view_(view), index_(index) {}
-    [[nodiscard]] QString Caption() const;
+    [[nodiscard]] std::string Caption() const;
     /// Width in pixels; the value set is the value read back.
     [[nodiscard]] int Width() const;
     void SetWidth(int width);
@@ -37,7 +37,7 @@ public:
     TSubItems(TListView& view, int row) : view_(view), row_(row) {}
     /// One per column after column 0: a cell the row has no field for shows empty.
     [[nodiscard]] int Count() const;
-    [[nodiscard]] QString operator[](int index) const;
+    [[nodiscard]] std::string operator[](int index) const;
 
 private:
     TListView& view_;
@@ -49,9 +49,9 @@ class TListItem {
 public:
     TListItem(TListView& view, int row) : view_(view), row_(row) {}
     /// The text shown in column 0.
-    [[nodiscard]] QString Caption() const;
+    [[nodiscard]] std::string Caption() const;
     /// Changes the text shown in column 0, and nothing else.
-    void SetCaption(const QString& caption);
+    void SetCaption(std::string caption);
     [[nodiscard]] TSubItems SubItems() const { return TSubItems(view_, row_); }
 
 private:

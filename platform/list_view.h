@@ -2,28 +2,28 @@
 
 #include "platform/list_parts.h"
 
-#include <QAbstractItemView>
-
-class QHeaderView;
-
 namespace quillet {
 
+namespace backend {
+class ListWindow;
+}
+
 class LogTable;
-class LogTableModel;
 
 /// A report-style list view: a heading per column, one line per row, the row captions in the
-/// first column. It owns the log table it shows for as long as it exists. All rows are one line
-/// high, so the view keeps nothing per row: it finds a row on screen by arithmetic and renders
-/// only the cells it paints, and millions of rows cost no more than their table.
-class TListView : public QAbstractItemView {
-    Q_OBJECT
-    Q_PROPERTY(bool gridLines READ gridLines WRITE setGridLines)
-
+/// first column, one selected row with the highlight on its first cell, and in-place editing of
+/// that cell. It owns the log table it shows for as long as it exists and keeps nothing per
+/// row: the window system asks for the texts it shows and they are rendered from the table.
+/// Created by the form that holds it; the window system's side is the backend's ListWindow.
+class TListView {
 public:
-    explicit TListView(QWidget* parent = nullptr);
+    explicit TListView(backend::ListWindow& window) : window_(window) {}
+    TListView(const TListView&) = delete;
+    TListView& operator=(const TListView&) = delete;
 
     /// The table shown; fill it between BeginUpdate and EndUpdate.
     [[nodiscard]] LogTable& Table();
+    [[nodiscard]] const LogTable& Table() const;
     /// Stops the view following the table until EndUpdate.
     void BeginUpdate();
     /// Shows the table as it now is, each column as wide as the table says.
@@ -31,50 +31,18 @@ public:
 
     [[nodiscard]] TListColumns Columns() { return TListColumns(*this); }
     [[nodiscard]] TListItems Items() { return TListItems(*this); }
-    [[nodiscard]] LogTableModel& Model() { return *model_; }
 
-    /// The column headings.
-    [[nodiscard]] QHeaderView* horizontalHeader() const { return header_; }
+    /// The width column `column` shows now, in pixels (the user may have dragged it).
+    [[nodiscard]] int ColumnWidth(int column) const;
+    void SetColumnWidth(int column, int width);
+    /// Changes the text shown in column 0 of `row`, and nothing else.
+    void SetRowCaption(int row, std::string caption);
 
-    [[nodiscard]] bool gridLines() const { return gridLines_; }
-    /// Lines between the rows and between the columns.
-    void setGridLines(bool on);
-
-    /// The height of every row, in pixels.
-    [[nodiscard]] int rowHeight() const { return rowHeight_; }
-
-    // QAbstractItemView API
-    [[nodiscard]] QRect visualRect(const QModelIndex& index) const override;
-    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
-    [[nodiscard]] QModelIndex indexAt(const QPoint& point) const override;
-
-protected:
-    // QAbstractItemView API
-    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
-    [[nodiscard]] int horizontalOffset() const override;
-    [[nodiscard]] int verticalOffset() const override;
-    [[nodiscard]] bool isIndexHidden(const QModelIndex&) const override { return false; }
-    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
-    [[nodiscard]] QRegion visualRegionForSelection(const QItemSelection& selection) const override;
-    void updateGeometries() override;
-
-    // QWidget and QAbstractScrollArea API
-    void scrollContentsBy(int dx, int dy) override;
-    void paintEvent(QPaintEvent* event) override;
-    void changeEvent(QEvent* event) override;
+    /// The window system's side, for the platform layer and its tests.
+    [[nodiscard]] backend::ListWindow& Window() const { return window_; }
 
 private:
-    [[nodiscard]] int topRow() const;
-    /// Rows that fit wholly in the viewport, at least one.
-    [[nodiscard]] int pageRows() const;
-    [[nodiscard]] int rowAt(int y) const;
-    void fitRowsToFont();
-    void paintGrid(QPainter& painter, int firstRow, int lastRow) const;
-
-    LogTableModel* model_;
-    QHeaderView* header_;
-    bool gridLines_ = false;
-    int rowHeight_ = 1;
+    backend::ListWindow& window_;
 };
 
 } // namespace quillet

@@ -9,6 +9,8 @@
 #include "app/start_up.h"
 #include "bench/window/process_clock.h"
 #include "platform/list_view.h"
+#include "platform/qt/form_window.h"
+#include "platform/qt/list_window.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -34,18 +36,18 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Show && shown < 0 &&
-            qobject_cast<quillet::TMainForm*>(watched) != nullptr) {
+            qobject_cast<quillet::backend::FormWindow*>(watched) != nullptr) {
             shown = quillet::bench::secondsSinceStart();
         } else if (event->type() == QEvent::Paint && painting < 0 && quillet::MainForm != nullptr &&
-                   watched == quillet::MainForm->List->viewport()) {
-            rows = quillet::MainForm->List->model()->rowCount();
+                   watched == quillet::MainForm->List->Window().viewport()) {
+            rows = quillet::MainForm->List->Window().model()->rowCount();
             painting = quillet::bench::secondsSinceStart();
             // Runs once this paint, and the flush to the screen that follows it, are done.
             QTimer::singleShot(0, this, [this] {
                 painted = quillet::bench::secondsSinceStart();
                 peakAtPaint = quillet::bench::peakResidentBytes();
                 measureRepaints(*quillet::MainForm);
-                quillet::MainForm->close();
+                quillet::MainForm->Close();
             });
         }
         return false;
@@ -67,16 +69,17 @@ private:
 
     void measureRepaints(quillet::TMainForm& form) {
         constexpr int kSteps = 100;
-        QScrollBar& rows = *form.List->verticalScrollBar();
-        QWidget& viewport = *form.List->viewport();
+        QScrollBar& rows = *form.List->Window().verticalScrollBar();
+        QWidget& viewport = *form.List->Window().viewport();
         // Jumps spread over the whole table, as dragging the scroll box does.
         scrollMilliseconds = repaintTime(viewport, kSteps, [&](int step) {
             rows.setValue(static_cast<int>(static_cast<long long>(rows.maximum()) *
                                            ((step * 37) % kSteps) / (kSteps - 1)));
         });
-        const QSize size = form.size();
-        resizeMilliseconds = repaintTime(form, kSteps, [&](int step) {
-            form.resize(size + QSize(step % 10 * 20, step % 7 * 15));
+        QWidget& window = form.Window();
+        const QSize size = window.size();
+        resizeMilliseconds = repaintTime(window, kSteps, [&](int step) {
+            window.resize(size + QSize(step % 10 * 20, step % 7 * 15));
         });
     }
 };

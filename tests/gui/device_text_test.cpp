@@ -1,4 +1,4 @@
-#include "platform/device_text.h"
+#include "platform/qt/device_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,10 @@
 #include "app/main_form.h"
 #include "platform/application.h"
 #include "platform/list_view.h"
-#include "platform/log_table_model.h"
+#include "platform/qt/device_text.h"
+#include "platform/qt/form_window.h"
+#include "platform/qt/list_window.h"
+#include "platform/qt/log_table_model.h"
 #include "viewer_fixture.h"
 
 #include <QApplication>
@@ -25,26 +28,28 @@ using MainWindowTest = ViewerTest;
 
 TEST_F(MainWindowTest, HasItsDesignedLookAndTheListFollowsTheWindowsSize) {
     const ViewerRun run = runViewer([](TMainForm& form) {
-        EXPECT_EQ(form.windowTitle(), kCaption);
-        EXPECT_EQ(Application->Title(), kCaption);
+        backend::FormWindow& window = form.Window();
+        EXPECT_EQ(window.windowTitle(), kCaption);
+        EXPECT_EQ(deviceText(Application->Title()), kCaption);
         EXPECT_EQ(QCoreApplication::applicationVersion(), QStringLiteral("1.0.0.9"));
-        EXPECT_EQ(form.frameGeometry().size(), QSize(427, 238));
-        const QRect desktop = form.screen()->virtualGeometry();
-        EXPECT_EQ(form.frameGeometry().topLeft(),
+        EXPECT_EQ(window.frameGeometry().size(), QSize(427, 238));
+        const QRect desktop = window.screen()->virtualGeometry();
+        EXPECT_EQ(window.frameGeometry().topLeft(),
                   QPoint(std::max(0, desktop.x() + (desktop.width() - 427) / 2),
                          std::max(0, desktop.y() + (desktop.height() - 238) / 2)));
-        EXPECT_TRUE(form.autoFillBackground());
-        EXPECT_EQ(form.palette().color(QPalette::Window), form.palette().color(QPalette::Button));
-        EXPECT_EQ(form.font().family(), QStringLiteral("MS Sans Serif"));
-        EXPECT_EQ(form.font().pointSize(), 8);
-        EXPECT_FALSE(QFontInfo(form.font()).family().isEmpty());
-        EXPECT_EQ(form.windowIcon().availableSizes(), QList<QSize>{QSize(16, 16)});
+        EXPECT_TRUE(window.autoFillBackground());
+        EXPECT_EQ(window.palette().color(QPalette::Window),
+                  window.palette().color(QPalette::Button));
+        EXPECT_EQ(window.font().family(), QStringLiteral("MS Sans Serif"));
+        EXPECT_EQ(window.font().pointSize(), 8);
+        EXPECT_FALSE(QFontInfo(window.font()).family().isEmpty());
+        EXPECT_EQ(window.windowIcon().availableSizes(), QList<QSize>{QSize(16, 16)});
 
-        TListView& list = *form.List;
+        backend::ListWindow& list = form.List->Window();
         EXPECT_EQ(list.objectName(), QStringLiteral("List"));
-        EXPECT_EQ(list.geometry(), QRect(8, 8, form.width() - 15, form.height() - 22));
+        EXPECT_EQ(list.geometry(), QRect(8, 8, window.width() - 15, window.height() - 22));
         const QSize before = list.size();
-        form.resize(form.size() + QSize(100, 50));
+        window.resize(window.size() + QSize(100, 50));
         EXPECT_TRUE(QTest::qWaitFor([&] { return list.size() == before + QSize(100, 50); }))
             << "the list is " << list.width() << " by " << list.height();
         EXPECT_EQ(list.pos(), QPoint(8, 8));
@@ -87,7 +92,7 @@ TEST_F(MainWindowTest, ShowsTheLoadedTableAndHighlightsOnlyTheSelectedRowsFirstC
     writeDefinition(sampleDefinition());
     dir.write(kLogName, sampleLog().bytes());
     const ViewerRun run = runViewer([](TMainForm& form) {
-        TListView& list = *form.List;
+        backend::ListWindow& list = form.List->Window();
         const QAbstractItemModel& model = list.Model();
         // A click anywhere in a row selects it; one row at a time.
         for (const int row : {2, 0}) {
@@ -138,14 +143,14 @@ TEST_F(MainWindowTest, ColumnWidthsFollowTheUserAndCanBeSet) {
     writeDefinition(sampleDefinition());
     dir.write(kLogName, sampleLog().bytes());
     const ViewerRun run = runViewer([](TMainForm& form) {
-        TListView& list = *form.List;
+        backend::ListWindow& list = form.List->Window();
         list.horizontalHeader()->resizeSection(2, 33); // as a drag of the divider does
-        EXPECT_EQ(list.Table().columnWidth(2), 33);
-        TListColumn column = list.Columns()[3];
+        EXPECT_EQ(form.List->Table().columnWidth(2), 33);
+        TListColumn column = form.List->Columns()[3];
         column.SetWidth(200);
         EXPECT_EQ(column.Width(), 200);
         EXPECT_EQ(list.horizontalHeader()->sectionSize(3), 200);
-        EXPECT_EQ(list.Table().columnWidth(3), 200);
+        EXPECT_EQ(form.List->Table().columnWidth(3), 200);
     });
     EXPECT_EQ(run.status, 0);
 }
@@ -154,9 +159,9 @@ TEST_F(MainWindowTest, InPlaceEditChangesOnlyTheShownCaption) {
     writeDefinition(sampleDefinition());
     dir.write(kLogName, sampleLog().bytes());
     const ViewerRun run = runViewer([](TMainForm& form) {
-        TListView& list = *form.List;
+        backend::ListWindow& list = form.List->Window();
         const QAbstractItemModel& model = list.Model();
-        const ShownTable before = shownTable(list);
+        const ShownTable before = shownTable(*form.List);
         const auto editor = [&] { return list.findChild<QLineEdit*>(); };
 
         // F2 edits the caption even when the current cell is further right.
@@ -170,9 +175,9 @@ TEST_F(MainWindowTest, InPlaceEditChangesOnlyTheShownCaption) {
 
         ShownTable expected = before;
         expected.rows[1][0] = QStringLiteral("Pump start");
-        EXPECT_EQ(shownTable(list).rows, expected.rows);
-        EXPECT_EQ(shownTable(list).columns, expected.columns);
-        EXPECT_EQ(shownTable(list).widths, expected.widths);
+        EXPECT_EQ(shownTable(*form.List).rows, expected.rows);
+        EXPECT_EQ(shownTable(*form.List).columns, expected.columns);
+        EXPECT_EQ(shownTable(*form.List).widths, expected.widths);
 
         // A second click on the selected row's first cell edits it too; Escape keeps the text.
         const QPoint first = list.visualRect(model.index(0, 0)).center();
@@ -182,7 +187,7 @@ TEST_F(MainWindowTest, InPlaceEditChangesOnlyTheShownCaption) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return editor() != nullptr && editor()->isVisible(); }));
         QTest::keyClicks(editor(), QStringLiteral("dropped"));
         QTest::keyClick(editor(), Qt::Key_Escape);
-        EXPECT_EQ(shownTable(list).rows, expected.rows);
+        EXPECT_EQ(shownTable(*form.List).rows, expected.rows);
 
         // Cells never take an edit.
         EXPECT_FALSE(model.flags(model.index(1, 1)).testFlag(Qt::ItemIsEditable));
@@ -199,7 +204,7 @@ TEST_F(MainWindowTest, KeysAndScrollingFindEveryRowWhereItIsDrawn) {
     writeDefinition(sampleDefinition());
     dir.write(kLogName, log.bytes());
     const ViewerRun run = runViewer([](TMainForm& form) {
-        TListView& list = *form.List;
+        backend::ListWindow& list = form.List->Window();
         const QAbstractItemModel& model = list.Model();
         const QRect viewport = list.viewport()->rect();
         // Every row on screen is found again at the place it is drawn.
@@ -228,7 +233,7 @@ TEST_F(MainWindowTest, KeysAndScrollingFindEveryRowWhereItIsDrawn) {
         EXPECT_EQ(list.indexAt(QPoint(1, 1)).row(), 123);
         checkRowsInPlace();
         // Right and Left scroll the columns and keep the current row.
-        list.Columns()[3].SetWidth(600);
+        form.List->Columns()[3].SetWidth(600);
         QTest::keyClick(&list, Qt::Key_Right);
         EXPECT_GT(list.horizontalScrollBar()->value(), 0);
         EXPECT_EQ(list.currentIndex(), model.index(0, 0));

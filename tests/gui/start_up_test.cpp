@@ -90,7 +90,7 @@ TEST(ExceptionReport, IsAStopBoxCaptionedWithTheTitle) {
         char name[] = "quillet";
         char* argv[] = {name, nullptr};
         application.Initialize(argc, argv);
-        application.SetTitle(QStringLiteral("Viewer title"));
+        application.SetTitle("Viewer title");
         application.ShowException(std::runtime_error("Disk full"));
     }
     ASSERT_EQ(boxes.seen().size(), 1u);

@@ -3,6 +3,8 @@
 #include "app/main_form.h"
 #include "app/start_up.h"
 #include "platform/list_view.h"
+#include "platform/qt/device_text.h"
+#include "platform/qt/form_window.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -15,15 +17,15 @@ ShownTable shownTable(TListView& view) {
     ShownTable shown;
     TListColumns columns = view.Columns();
     for (int column = 0; column < columns.Count(); ++column) {
-        shown.columns << columns[column].Caption();
+        shown.columns << deviceText(columns[column].Caption());
         shown.widths << columns[column].Width();
     }
     TListItems items = view.Items();
     for (int row = 0; row < items.Count(); ++row) {
-        QStringList texts{items[row].Caption()};
+        QStringList texts{deviceText(items[row].Caption())};
         const TSubItems cells = items[row].SubItems();
         for (int cell = 0; cell < cells.Count(); ++cell)
-            texts << cells[cell];
+            texts << deviceText(cells[cell]);
         shown.rows << texts;
     }
     return shown;
@@ -61,7 +63,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Show && !run_.shown) {
-            if (auto* form = qobject_cast<TMainForm*>(watched)) shownFirst(*form);
+            if (auto* window = qobject_cast<backend::FormWindow*>(watched)) {
+                if (auto* form = dynamic_cast<TMainForm*>(&window->Form())) shownFirst(*form);
+            }
         }
         return false;
     }
@@ -70,14 +74,14 @@ private:
     void shownFirst(TMainForm& form) {
         run_.shown = shownTable(*form.List);
         if (whileShown_) {
-            QTimer::singleShot(0, &form, [this, &form] {
+            QTimer::singleShot(0, &form.Window(), [this, &form] {
                 whileShown_(form);
-                form.close();
+                form.Close();
             });
         } else {
-            QTimer::singleShot(patience_, &form, [this, &form] {
+            QTimer::singleShot(patience_, &form.Window(), [this, &form] {
                 run_.endedByItself = false;
-                form.close();
+                form.Close();
             });
         }
     }

@@ -1,4 +1,4 @@
-#include "platform/first_cell_selection.h"
+#include "platform/qt/first_cell_selection.h"
 
 namespace quillet {
 

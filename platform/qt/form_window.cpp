@@ -1,6 +1,6 @@
-#include "platform/form.h"
+#include "platform/qt/form_window.h"
 
-#include "platform/frame_extents.h"
+#include "platform/qt/frame_extents.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -10,16 +10,16 @@
 
 #include <algorithm>
 
-namespace quillet {
+namespace quillet::backend {
 
-TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {
+FormWindow::FormWindow(TForm& form) : QWidget(nullptr, Qt::Window), form_(form) {
     QPalette buttonFace = palette();
     buttonFace.setColor(QPalette::Window, buttonFace.color(QPalette::Button));
     setPalette(buttonFace);
     setAutoFillBackground(true);
 }
 
-bool TForm::event(QEvent* event) {
+bool FormWindow::event(QEvent* event) {
     // Sent before the window is mapped, so the first placement is never seen moving. Later
     // moves and resizes are the user's or another program's and are left alone.
     if (event->type() == QEvent::Show && !placed_) {
@@ -30,7 +30,7 @@ bool TForm::event(QEvent* event) {
     return QWidget::event(event);
 }
 
-void TForm::fitOuterSize() {
+void FormWindow::fitOuterSize() {
     if (outerSize_.isEmpty() || windowHandle() == nullptr) return;
     // An X window manager frames the window only once it is mapped, so its frame is asked for
     // beforehand; elsewhere the platform knows the frame (or there is none).
@@ -39,7 +39,7 @@ void TForm::fitOuterSize() {
     resize(outerSize_.shrunkBy(frame));
 }
 
-void TForm::centreOnDesktop() {
+void FormWindow::centreOnDesktop() {
     if (!desktopCenter_) return;
     const QScreen* screen = this->screen();
     if (screen == nullptr) return;
@@ -55,4 +55,4 @@ void TForm::centreOnDesktop() {
     if (windowHandle() != nullptr) windowHandle()->setFramePosition(corner);
 }
 
-} // namespace quillet
+} // namespace quillet::backend

@@ -1,7 +1,7 @@
-#include "platform/list_view.h"
+#include "platform/qt/list_window.h"
 
-#include "platform/first_cell_selection.h"
-#include "platform/log_table_model.h"
+#include "platform/qt/first_cell_selection.h"
+#include "platform/qt/log_table_model.h"
 
 #include <QEvent>
 #include <QHeaderView>
@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <climits>
 
-namespace quillet {
+namespace quillet::backend {
 
 namespace {
 
@@ -21,7 +21,7 @@ constexpr int kMaxColumnWidth =
 
 } // namespace
 
-TListView::TListView(QWidget* parent)
+ListWindow::ListWindow(QWidget* parent)
     : QAbstractItemView(parent), model_(new LogTableModel(this)),
       header_(new QHeaderView(Qt::Horizontal, this)) {
     setModel(model_);
@@ -51,15 +51,11 @@ TListView::TListView(QWidget* parent)
     fitRowsToFont();
 }
 
-LogTable& TListView::Table() {
-    return model_->table();
-}
-
-void TListView::BeginUpdate() {
+void ListWindow::beginUpdate() {
     model_->beginFill();
 }
 
-void TListView::EndUpdate() {
+void ListWindow::endUpdate() {
     model_->endFill();
     const LogTable& table = model_->table();
     for (int column = 0; column < table.columnCount(); ++column)
@@ -67,24 +63,24 @@ void TListView::EndUpdate() {
     updateGeometries();
 }
 
-void TListView::setGridLines(bool on) {
+void ListWindow::setGridLines(bool on) {
     gridLines_ = on;
     viewport()->update();
 }
 
-int TListView::topRow() const {
+int ListWindow::topRow() const {
     return verticalScrollBar()->value();
 }
 
-int TListView::pageRows() const {
+int ListWindow::pageRows() const {
     return std::max(1, viewport()->height() / rowHeight_);
 }
 
-int TListView::rowAt(int y) const {
+int ListWindow::rowAt(int y) const {
     return y < 0 ? -1 : topRow() + y / rowHeight_;
 }
 
-QRect TListView::visualRect(const QModelIndex& index) const {
+QRect ListWindow::visualRect(const QModelIndex& index) const {
     if (!index.isValid() || index.model() != model_) return {};
     // The row limit keeps every row's offset within int.
     QRect cell(header_->sectionViewportPosition(index.column()),
@@ -94,7 +90,7 @@ QRect TListView::visualRect(const QModelIndex& index) const {
     return cell;
 }
 
-void TListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+void ListWindow::scrollTo(const QModelIndex& index, ScrollHint hint) {
     // Only ever vertically: the current cell is always a first cell, and keeping it in sight
     // must not undo the user's horizontal scrolling.
     if (!index.isValid()) return;
@@ -120,14 +116,14 @@ void TListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
     }
 }
 
-QModelIndex TListView::indexAt(const QPoint& point) const {
+QModelIndex ListWindow::indexAt(const QPoint& point) const {
     const int row = rowAt(point.y());
     const int column = header_->logicalIndexAt(point.x());
     if (row < 0 || row >= model_->rowCount() || column < 0) return {};
     return model_->index(row, column);
 }
 
-QModelIndex TListView::moveCursor(CursorAction action, Qt::KeyboardModifiers) {
+QModelIndex ListWindow::moveCursor(CursorAction action, Qt::KeyboardModifiers) {
     const int rows = model_->rowCount();
     if (rows == 0) return {};
     const QModelIndex current = currentIndex();
@@ -165,15 +161,15 @@ QModelIndex TListView::moveCursor(CursorAction action, Qt::KeyboardModifiers) {
     return model_->index(std::clamp(row, 0, rows - 1), 0);
 }
 
-int TListView::horizontalOffset() const {
+int ListWindow::horizontalOffset() const {
     return horizontalScrollBar()->value();
 }
 
-int TListView::verticalOffset() const {
+int ListWindow::verticalOffset() const {
     return topRow() * rowHeight_;
 }
 
-void TListView::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) {
+void ListWindow::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) {
     const int rows = model_->rowCount();
     const QRect area = rect.normalized();
     const bool onColumns = area.left() < header_->length() - header_->offset() && area.right() >= 0;
@@ -184,7 +180,7 @@ void TListView::setSelection(const QRect& rect, QItemSelectionModel::SelectionFl
     selectionModel()->select(rowsHit, command);
 }
 
-QRegion TListView::visualRegionForSelection(const QItemSelection& selection) const {
+QRegion ListWindow::visualRegionForSelection(const QItemSelection& selection) const {
     QRegion region;
     const QRect shown = viewport()->rect();
     const int top = topRow();
@@ -202,7 +198,7 @@ QRegion TListView::visualRegionForSelection(const QItemSelection& selection) con
     return region;
 }
 
-void TListView::updateGeometries() {
+void ListWindow::updateGeometries() {
     const int headingHeight = header_->isHidden() ? 0 : header_->sizeHint().height();
     setViewportMargins(0, headingHeight, 0, 0);
     const QRect shown = viewport()->geometry();
@@ -222,13 +218,13 @@ void TListView::updateGeometries() {
     QAbstractItemView::updateGeometries();
 }
 
-void TListView::scrollContentsBy(int dx, int dy) {
+void ListWindow::scrollContentsBy(int dx, int dy) {
     if (dx != 0) header_->setOffset(horizontalScrollBar()->value());
     // Scrolling the viewport moves an open editor with its cell.
     viewport()->scroll(dx, dy * rowHeight_);
 }
 
-void TListView::paintEvent(QPaintEvent* event) {
+void ListWindow::paintEvent(QPaintEvent* event) {
     const int rows = model_->rowCount();
     const int columns = header_->count();
     if (rows == 0 || columns == 0) return;
@@ -262,7 +258,7 @@ void TListView::paintEvent(QPaintEvent* event) {
     if (gridLines_) paintGrid(painter, firstRow, lastRow);
 }
 
-void TListView::paintGrid(QPainter& painter, int firstRow, int lastRow) const {
+void ListWindow::paintGrid(QPainter& painter, int firstRow, int lastRow) const {
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     const auto colour =
@@ -284,12 +280,12 @@ void TListView::paintGrid(QPainter& painter, int firstRow, int lastRow) const {
     }
 }
 
-void TListView::changeEvent(QEvent* event) {
+void ListWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange) fitRowsToFont();
     QAbstractItemView::changeEvent(event);
 }
 
-void TListView::fitRowsToFont() {
+void ListWindow::fitRowsToFont() {
     rowHeight_ = fontMetrics().height() + 4;
     // A log too long or too wide for int pixels fails its load instead.
     model_->table().setLimits(INT_MAX / rowHeight_, INT_MAX / kMaxColumnWidth);
@@ -297,4 +293,4 @@ void TListView::fitRowsToFont() {
     viewport()->update();
 }
 
-} // namespace quillet
+} // namespace quillet::backend

@@ -1,6 +1,6 @@
-#include "platform/log_table_model.h"
+#include "platform/qt/log_table_model.h"
 
-#include "platform/device_text.h"
+#include "platform/qt/device_text.h"
 
 namespace quillet {
 
@@ -36,9 +36,14 @@ Qt::ItemFlags LogTableModel::flags(const QModelIndex& index) const {
 bool LogTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (role != Qt::EditRole || index.column() != 0) return false;
     if (!checkIndex(index, CheckIndexOption::IndexIsValid)) return false;
-    table_.setRowCaption(index.row(), deviceBytes(value.toString()));
-    emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
+    setRowCaption(index.row(), deviceBytes(value.toString()));
     return true;
+}
+
+void LogTableModel::setRowCaption(int row, std::string caption) {
+    table_.setRowCaption(row, std::move(caption));
+    const QModelIndex changed = index(row, 0);
+    emit dataChanged(changed, changed, {Qt::DisplayRole, Qt::EditRole});
 }
 
 } // namespace quillet

@@ -4,6 +4,8 @@
 
 #include <QAbstractTableModel>
 
+#include <string>
+
 namespace quillet {
 
 /// The log table as Qt's views see it. It owns the table; every text is rendered from the
@@ -21,6 +23,9 @@ public:
     /// table afresh at the end, instead of hearing of every row.
     void beginFill() { beginResetModel(); }
     void endFill() { endResetModel(); }
+
+    /// Changes the text shown in column 0 of `row`, and nothing else.
+    void setRowCaption(int row, std::string caption);
 
     // QAbstractItemModel API
     [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;

@@ -1,0 +1,83 @@
+#include "platform/application.h"
+
+#include "platform/qt/device_text.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QMessageBox>
+#include <QMetaObject>
+
+#include <cstdio>
+
+namespace quillet {
+
+namespace backend {
+
+/// The Qt application, unless a test had made one before.
+class Application {
+public:
+    std::unique_ptr<QApplication> own;
+};
+
+} // namespace backend
+
+TApplication::TApplication() : native_(std::make_unique<backend::Application>()) {
+    Application = this;
+}
+
+TApplication::~TApplication() {
+    // Forms go first, while the Qt application they need still exists.
+    while (!forms_.empty())
+        forms_.pop_back();
+    mainForm_ = nullptr;
+    native_.reset();
+    Application = nullptr;
+}
+
+void TApplication::Initialize(int& argc, char** argv) {
+    if (QApplication::instance() == nullptr)
+        native_->own = std::make_unique<QApplication>(argc, argv);
+#ifdef QUILLET_VERSION
+    QCoreApplication::setApplicationVersion(QStringLiteral(QUILLET_VERSION));
+#endif
+    QGuiApplication::setDesktopFileName(QStringLiteral("quillet"));
+}
+
+void TApplication::SetTitle(std::string title) {
+    title_ = std::move(title);
+}
+
+std::string TApplication::ExeName() const {
+    // The name as the C library's file functions take it.
+    return QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString();
+}
+
+void TApplication::Run() {
+    if (mainForm_ != nullptr) mainForm_->Show();
+    QApplication::exec();
+}
+
+void TApplication::Terminate() {
+    // A quit before exec() starts is dropped by Qt, so it waits in the queue for the loop.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+}
+
+int TApplication::MessageBox(std::string_view text, std::string_view caption, unsigned flags) {
+    QMessageBox box((flags & MB_ICONSTOP) != 0 ? QMessageBox::Critical : QMessageBox::NoIcon,
+                    deviceText(caption), deviceText(text), QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+    return IDOK;
+}
+
+void TApplication::ShowException(const std::exception& error) {
+    const std::string text = exceptionText(error.what());
+    if (QApplication::instance() == nullptr) { // no box can be shown without it
+        std::fprintf(stderr, "%s\n", text.c_str());
+        return;
+    }
+    MessageBox(text, title_, MB_OK | MB_ICONSTOP);
+}
+
+} // namespace quillet

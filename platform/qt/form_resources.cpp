@@ -1,0 +1,28 @@
+#include "platform/qt/form_resources.h"
+
+#include "platform/qt/form_window.h"
+#include "platform/qt/list_window.h"
+#include "ui_main_form.h"
+
+#include <stdexcept>
+#include <string>
+
+// The resources live in a static library, whose registration the linker would otherwise drop.
+static void initResources() {
+    Q_INIT_RESOURCE(quillet);
+}
+
+namespace quillet::backend {
+
+void buildForm(std::string_view formClass, FormWindow& window) {
+    initResources();
+    if (formClass != "TMainForm")
+        throw std::invalid_argument("no form description named " + std::string(formClass));
+    Ui::TMainForm description;
+    description.setupUi(&window);
+    QFont face = window.font();
+    face.setStyleHint(QFont::SansSerif); // the nearest face where the named one is missing
+    window.setFont(face);
+}
+
+} // namespace quillet::backend
