@@ -46,6 +46,12 @@ public:
     /// Appends a left-aligned column of the default width; returns its index.
     int appendColumn(std::string caption);
     void setColumnWidth(int column, int width);
+    /// The row that gave the column (1 or more) its longest text during the load, in
+    /// characters, or -1 while no text has widened it; what fitting a column to its texts
+    /// measures, without a pass over all rows.
+    [[nodiscard]] int longestTextRow(int column) const {
+        return columns_.at(static_cast<std::size_t>(column)).longestRow;
+    }
     /// Appends one column per caption, in order.
     void addDefinitionColumns(const std::vector<std::string>& captions);
 
@@ -54,6 +60,10 @@ public:
     /// The row's number (1, 2, ...) unless it was edited.
     [[nodiscard]] std::string rowCaption(int row) const;
     void setRowCaption(int row, std::string caption);
+    /// The rows whose caption was edited, with the caption they show.
+    [[nodiscard]] const std::unordered_map<int, std::string>& editedCaptions() const {
+        return editedCaptions_;
+    }
     /// The text shown in `column` (1 or more) of `row`; empty where the row has no field for it.
     [[nodiscard]] std::string cellText(int row, int column) const;
     /// All texts of `row`, one per column after column 0.
@@ -76,11 +86,16 @@ public:
         if (fields_.rowCount() == 0) throw NoCurrentRow();
         fields_.append(tag, field);
     }
-    /// Makes the column at least as wide as 8 pixels per character of its caption and text.
+    /// Makes the column at least as wide as 8 pixels per character of its caption and text,
+    /// and remembers the current row when its text is the column's longest so far.
     void widenColumn(int column, std::size_t textLength) {
         Column& target = columns_.at(static_cast<std::size_t>(column));
         const std::size_t characters = std::max(target.caption.size(), textLength);
         target.width = std::max(target.width, static_cast<int>(characters) * kPixelsPerCharacter);
+        if (textLength > target.longestText) {
+            target.longestText = textLength;
+            target.longestRow = rowCount() - 1;
+        }
     }
 
     /// Rows and columns beyond these are refused with std::length_error; the view indexes both
@@ -92,6 +107,8 @@ private:
         std::string caption;
         int width;
         Rendering rendering;
+        std::size_t longestText = 0;
+        int longestRow = -1;
     };
 
     static constexpr int kUnknown = -1;

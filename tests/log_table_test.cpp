@@ -182,6 +182,22 @@ TEST(LogTable, AColumnWithoutFieldsKeepsItsDefaultWidth) {
     EXPECT_EQ(columnWidths(table), (std::vector<int>{50, 50, 104}));
 }
 
+TEST(LogTable, RemembersTheFirstRowWithEachColumnsLongestText) {
+    LogTable table;
+    table.addDefinitionColumns({"A very long caption (s01)", "Counter (n1A)", "Unused (s02)"});
+    const Bytes texts[] = {chars("ab"), chars("abcd"), chars("abc"), chars("wxyz")};
+    for (const Bytes& text : texts) {
+        table.startRow();
+        putField(table, 0x01, text);
+        putField(table, 0x1A, {static_cast<std::uint8_t>(text.size())});
+    }
+    // The caption is longer than every text, yet the texts are what a fit measures; a later
+    // text only as long as the longest does not replace it.
+    EXPECT_EQ(table.longestTextRow(1), 1);
+    EXPECT_EQ(table.longestTextRow(2), 0); // "2", "4", "3", "4": all one character
+    EXPECT_EQ(table.longestTextRow(3), -1);
+}
+
 TEST(LogTable, StoringBeforeTheFirstRowThrows) {
     LogTable table;
     const auto column = table.columnForTag(0x01);

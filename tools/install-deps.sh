@@ -4,7 +4,7 @@
 # manager and the tools that drive it). Does nothing when all of them are already there. Run as
 # root.
 set -e
-packages="cmake make g++ pkg-config qt6-base-dev qt6-qpa-plugins libxcb1-dev \
+packages="cmake make g++ pkg-config qt6-base-dev qt6-qpa-plugins libxcb1-dev fonts-liberation2 \
 nlohmann-json3-dev libcli11-dev"
 if [ "$1" = "--tests" ]; then
     packages="$packages libgtest-dev libgmock-dev libbenchmark-dev python3 xvfb xauth openbox \

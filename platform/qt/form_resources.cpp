@@ -18,6 +18,11 @@ void buildForm(std::string_view formClass, FormWindow& window) {
     initResources();
     if (formClass != "TMainForm")
         throw std::invalid_argument("no form description named " + std::string(formClass));
+    // The designed face is a bitmap font of Windows; a metric-compatible sans keeps row numbers
+    // of up to seven digits whole in the 50-pixel row-number column, as they are there.
+    QFont::insertSubstitutions(
+        QStringLiteral("MS Sans Serif"),
+        {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("Arial")});
     Ui::TMainForm description;
     description.setupUi(&window);
     QFont face = window.font();

@@ -1,13 +1,20 @@
 #include "platform/qt/list_window.h"
 
+#include "platform/qt/device_text.h"
 #include "platform/qt/first_cell_selection.h"
 #include "platform/qt/log_table_model.h"
+#include "platform/type_ahead.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QEvent>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 
 #include <algorithm>
 #include <climits>
@@ -39,6 +46,10 @@ ListWindow::ListWindow(QWidget* parent)
     header_->setSectionsClickable(false);
     header_->setSortIndicatorShown(false);
     header_->setHighlightSections(false);
+    header_->setTextElideMode(Qt::ElideRight);
+    header_->viewport()->installEventFilter(this);
+    connect(header_, &QHeaderView::sectionHandleDoubleClicked, this,
+            [this](int column) { fitColumn(column); });
     connect(header_, &QHeaderView::sectionResized, this, [this](int column, int, int width) {
         model_->table().setColumnWidth(column, width);
         updateGeometries();
@@ -291,6 +302,159 @@ void ListWindow::fitRowsToFont() {
     model_->table().setLimits(INT_MAX / rowHeight_, INT_MAX / kMaxColumnWidth);
     updateGeometries();
     viewport()->update();
+}
+
+} // namespace quillet::backend
+
+namespace quillet::backend {
+
+namespace {
+
+/// A text as one field of a copied line: tabs and line breaks would split it.
+QString copiedField(QString text) {
+    for (QChar& c : text) {
+        if (c == u'\t' || c == u'\r' || c == u'\n') c = u' ';
+    }
+    return text;
+}
+
+} // namespace
+
+int ListWindow::cellPadding() const {
+    // As the item delegate draws: the style's text margin on either side, and the grid line,
+    // which belongs to no cell.
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    return 2 * margin + (gridLines_ ? 1 : 0);
+}
+
+int ListWindow::headingPadding() const {
+    return 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header_);
+}
+
+void ListWindow::fitColumn(int column) {
+    const LogTable& table = model_->table();
+    if (column < 0 || column >= table.columnCount()) return;
+    const int captionWidth =
+        header_->fontMetrics().horizontalAdvance(deviceText(table.columnCaption(column)));
+    int textWidth = 0;
+    const QFontMetrics metrics = fontMetrics();
+    const auto measure = [&](const std::string& text) {
+        textWidth = std::max(textWidth, metrics.horizontalAdvance(deviceText(text)));
+    };
+    if (column == 0) {
+        // The last row has the longest number; edits may be longer still.
+        if (table.rowCount() > 0) measure(std::to_string(table.rowCount()));
+        for (const auto& [row, caption] : table.editedCaptions())
+            measure(caption);
+    } else if (const int row = table.longestTextRow(column); row >= 0) {
+        measure(table.cellText(row, column));
+    }
+    header_->resizeSection(column,
+                           std::max(captionWidth + headingPadding(), textWidth + cellPadding()));
+}
+
+QString ListWindow::rowLine(int row) const {
+    const LogTable& table = model_->table();
+    QStringList fields{copiedField(deviceText(table.rowCaption(row)))};
+    std::vector<std::string> cells;
+    table.rowCells(row, cells);
+    for (const std::string& cell : cells)
+        fields << copiedField(deviceText(cell));
+    return fields.join(u'\t') + u'\n';
+}
+
+QString ListWindow::captionsLine() const {
+    const LogTable& table = model_->table();
+    QStringList fields;
+    for (int column = 0; column < table.columnCount(); ++column)
+        fields << copiedField(deviceText(table.columnCaption(column)));
+    return fields.join(u'\t') + u'\n';
+}
+
+void ListWindow::copySelectedRow(bool withCaptions) const {
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    QString text = withCaptions ? captionsLine() : QString();
+    if (!selected.isEmpty()) text += rowLine(selected.first().row());
+    if (!text.isEmpty()) QGuiApplication::clipboard()->setText(text);
+}
+
+void ListWindow::keyPressEvent(QKeyEvent* event) {
+    const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (event->key() == Qt::Key_C && modifiers == (Qt::ControlModifier | Qt::ShiftModifier)) {
+        copySelectedRow(true);
+        return;
+    }
+    if (event->matches(QKeySequence::Copy)) {
+        copySelectedRow(false);
+        return;
+    }
+    QAbstractItemView::keyPressEvent(event);
+}
+
+void ListWindow::keyboardSearch(const QString& search) {
+    if (search.isEmpty()) return;
+    const bool extending =
+        typedAt_.isValid() && typedAt_.elapsed() <= QApplication::keyboardInputInterval();
+    if (!extending) typed_.clear();
+    typedAt_.start();
+    typed_ += search;
+
+    // A fresh search moves on from the current row; a longer one may stay on it.
+    const QModelIndex current = currentIndex();
+    const int start = current.isValid() ? current.row() + (typed_.size() == 1 ? 1 : 0) : 0;
+    const int top = topRow();
+    const QString typed = typed_;
+    const int row =
+        typeAheadRow(model_->table(), deviceBytes(typed), start, top, top + pageRows() - 1,
+                     [&typed](const std::string& caption) {
+                         return deviceText(caption).startsWith(typed, Qt::CaseInsensitive);
+                     });
+    if (row < 0) return;
+    const QModelIndex found = model_->index(row, 0);
+    setCurrentIndex(found);
+    scrollTo(found);
+}
+
+void ListWindow::tipWhenCutOff(const QPoint& at, const QString& shown, int room, QWidget* over,
+                               const QRect& place) {
+    if (QFontMetrics(over->font()).horizontalAdvance(shown) > room)
+        QToolTip::showText(at, shown, over, place);
+    else
+        QToolTip::hideText();
+}
+
+bool ListWindow::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex index = indexAt(help->pos());
+        if (!index.isValid()) {
+            QToolTip::hideText();
+            return true;
+        }
+        const QRect cell = visualRect(index);
+        tipWhenCutOff(help->globalPos(), model_->data(index, Qt::DisplayRole).toString(),
+                      header_->sectionSize(index.column()) - cellPadding(), viewport(), cell);
+        return true;
+    }
+    return QAbstractItemView::viewportEvent(event);
+}
+
+bool ListWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == header_->viewport() && event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const int column = header_->logicalIndexAt(help->pos());
+        if (column < 0) {
+            QToolTip::hideText();
+            return true;
+        }
+        const int width = header_->sectionSize(column);
+        const QRect heading(header_->sectionViewportPosition(column), 0, width, header_->height());
+        tipWhenCutOff(help->globalPos(),
+                      model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString(),
+                      width - headingPadding(), header_->viewport(), heading);
+        return true;
+    }
+    return QAbstractItemView::eventFilter(watched, event);
 }
 
 } // namespace quillet::backend

@@ -3,6 +3,7 @@
 #include "platform/list_view.h"
 
 #include <QAbstractItemView>
+#include <QElapsedTimer>
 
 class QHeaderView;
 
@@ -44,10 +45,26 @@ public:
     /// The height of every row, in pixels.
     [[nodiscard]] int rowHeight() const { return rowHeight_; }
 
+    /// The pixels of a column's width that a cell's text cannot use.
+    [[nodiscard]] int cellPadding() const;
+    /// The pixels of a column's width that its heading's caption cannot use.
+    [[nodiscard]] int headingPadding() const;
+
+    /// Makes `column` as wide as the wider of its caption and its longest text, as a double
+    /// click on the divider right of its heading does.
+    void fitColumn(int column);
+
+    /// `row` as Ctrl+C copies it: the caption and each cell as shown, separated by tabs, with
+    /// tabs and line breaks inside a text as spaces, ending with a line feed.
+    [[nodiscard]] QString rowLine(int row) const;
+    /// The column captions as one line, in the same form.
+    [[nodiscard]] QString captionsLine() const;
+
     // QAbstractItemView API
     [[nodiscard]] QRect visualRect(const QModelIndex& index) const override;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     [[nodiscard]] QModelIndex indexAt(const QPoint& point) const override;
+    void keyboardSearch(const QString& search) override;
 
 protected:
     // QAbstractItemView API
@@ -63,6 +80,9 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     [[nodiscard]] int topRow() const;
@@ -71,11 +91,17 @@ private:
     [[nodiscard]] int rowAt(int y) const;
     void fitRowsToFont();
     void paintGrid(QPainter& painter, int firstRow, int lastRow) const;
+    void copySelectedRow(bool withCaptions) const;
+    /// The whole text as a tooltip when `shown` is cut off in `room` pixels; otherwise none.
+    void tipWhenCutOff(const QPoint& at, const QString& shown, int room, QWidget* over,
+                       const QRect& place);
 
     LogTableModel* model_;
     QHeaderView* header_;
     bool gridLines_ = false;
     int rowHeight_ = 1;
+    QString typed_;
+    QElapsedTimer typedAt_;
     TListView facade_{*this};
 };
 

@@ -1,0 +1,204 @@
+// The list as a user works with it beyond looking: copying rows, reading texts that are cut off,
+// fitting a column to its texts, and typing to find a row.
+
+#include "app/main_form.h"
+#include "platform/list_view.h"
+#include "platform/qt/device_text.h"
+#include "platform/qt/list_window.h"
+#include "platform/qt/log_table_model.h"
+#include "table/log_table.h"
+#include "viewer_fixture.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QTest>
+#include <QToolTip>
+
+namespace quillet::test {
+namespace {
+
+using ListUseTest = ViewerTest;
+
+/// A log whose texts hold a tab and line breaks, and one text far wider than its column.
+LogBytes awkwardLog() {
+    return LogBytes()
+        .raw({'Q', 'L', 0xFF})
+        .text(0x01, "tab\there")
+        .field(0x05, {0xE8, 0x03, 0x00, 0x00})
+        .raw({0xFF})
+        .text(0x01, "two\r\nlines")
+        .raw({0xFF})
+        .text(0x01, "a sensor text far wider than the column that shows it");
+}
+
+/// Sends the tooltip request a pause of the mouse at `at` makes, and returns the tip shown.
+QString tipAt(QWidget& over, QPoint at) {
+    // A tip hides after a short delay; the next one must not be taken for it.
+    QToolTip::hideText();
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }));
+    QHelpEvent help(QEvent::ToolTip, at, over.mapToGlobal(at));
+    QApplication::sendEvent(&over, &help);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
+TEST_F(ListUseTest, CopiesTheSelectedRowAsOneTabSeparatedLine) {
+    writeDefinition(sampleDefinition());
+    dir.write(kLogName, awkwardLog().bytes());
+    const ViewerRun run = runViewer([](TMainForm& form) {
+        backend::ListWindow& list = form.List->Window();
+        const QAbstractItemModel& model = list.Model();
+        QClipboard& clipboard = *QGuiApplication::clipboard();
+        const QString captions = "#\tSensor (s01)\tReading (n05)\tLogged at (t02)\n";
+        struct Case {
+            int row;
+            bool withCaptions;
+            QString copied;
+        };
+        const Case cases[] = {
+            {0, false, "1\ttab here\t1000\t\n"},
+            {1, false, "2\ttwo  lines\t\t\n"},
+            {1, true, captions + "2\ttwo  lines\t\t\n"},
+        };
+        for (const Case& c : cases) {
+            list.setCurrentIndex(model.index(c.row, 0));
+            clipboard.clear();
+            QTest::keyClick(&list, Qt::Key_C,
+                            c.withCaptions ? Qt::ControlModifier | Qt::ShiftModifier
+                                           : Qt::ControlModifier);
+            EXPECT_EQ(clipboard.text(), c.copied) << "row " << c.row;
+            EXPECT_EQ(list.selectionModel()->selectedIndexes(),
+                      QModelIndexList{model.index(c.row, 0)});
+        }
+        // The caption as shown, edited or not.
+        form.List->Items()[0].SetCaption("Start");
+        list.setCurrentIndex(model.index(0, 0));
+        QTest::keyClick(&list, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(clipboard.text(), "Start\ttab here\t1000\t\n");
+    });
+    EXPECT_EQ(run.status, 0);
+}
+
+TEST_F(ListUseTest, RowNumbersOfSevenDigitsShowWholeInTheDefaultColumn) {
+    const ViewerRun run = runViewer([](TMainForm& form) {
+        backend::ListWindow& list = form.List->Window();
+        const int room = LogTable::kDefaultColumnWidth - list.cellPadding();
+        EXPECT_LE(list.fontMetrics().horizontalAdvance(QStringLiteral("9999999")), room)
+            << "face " << QFontInfo(list.font()).family().toStdString();
+    });
+    EXPECT_EQ(run.status, 0);
+}
+
+TEST_F(ListUseTest, TextsCutOffShowWholeAsTooltips) {
+    writeDefinition(definitionText(kLogName, 2, 'Q', 'L', 0xFF,
+                                   {"A caption much too long for its column (s01)", "(n05)"}));
+    dir.write(kLogName, awkwardLog().bytes());
+    const ViewerRun run = runViewer([](TMainForm& form) {
+        backend::ListWindow& list = form.List->Window();
+        const QAbstractItemModel& model = list.Model();
+        form.List->Columns()[1].SetWidth(120);
+        const QString wide = "a sensor text far wider than the column that shows it";
+        EXPECT_EQ(tipAt(*list.viewport(), list.visualRect(model.index(2, 1)).center()), wide);
+        EXPECT_EQ(tipAt(*list.viewport(), list.visualRect(model.index(0, 1)).center()), "");
+        EXPECT_EQ(tipAt(*list.viewport(), list.visualRect(model.index(0, 2)).center()), "");
+
+        QHeaderView& header = *list.horizontalHeader();
+        const auto headingCentre = [&](int column) {
+            return QPoint(header.sectionViewportPosition(column) + header.sectionSize(column) / 2,
+                          header.height() / 2);
+        };
+        EXPECT_EQ(tipAt(*header.viewport(), headingCentre(1)),
+                  "A caption much too long for its column (s01)");
+        EXPECT_EQ(tipAt(*header.viewport(), headingCentre(0)), "");
+        EXPECT_EQ(header.textElideMode(), Qt::ElideRight);
+    });
+    EXPECT_EQ(run.status, 0);
+}
+
+TEST_F(ListUseTest, ADoubleClickOnADividerFitsTheColumnLeftOfIt) {
+    writeDefinition(sampleDefinition());
+    dir.write(kLogName, awkwardLog().bytes());
+    const ViewerRun run = runViewer([](TMainForm& form) {
+        backend::ListWindow& list = form.List->Window();
+        QHeaderView& header = *list.horizontalHeader();
+        const QFontMetrics cells = list.fontMetrics();
+        const QFontMetrics headings = header.fontMetrics();
+        const auto doubleClickDivider = [&](int column) {
+            const int x = header.sectionViewportPosition(column) + header.sectionSize(column) - 1;
+            QTest::mouseDClick(header.viewport(), Qt::LeftButton, {},
+                               QPoint(x, header.height() / 2));
+        };
+        // Every divider on screen, as a user finds it.
+        form.List->Columns()[1].SetWidth(100);
+        // The caption decides column 2, whose one text is short.
+        doubleClickDivider(2);
+        EXPECT_EQ(header.sectionSize(2),
+                  headings.horizontalAdvance("Reading (n05)") + list.headingPadding());
+        // Row captions: the numbers, and an edit longer than all of them.
+        form.List->Items()[1].SetCaption("an edited caption");
+        doubleClickDivider(0);
+        EXPECT_EQ(header.sectionSize(0),
+                  cells.horizontalAdvance("an edited caption") + list.cellPadding());
+        // The longest text decides column 1.
+        doubleClickDivider(1);
+        EXPECT_EQ(header.sectionSize(1),
+                  cells.horizontalAdvance("a sensor text far wider than the column that shows it") +
+                      list.cellPadding());
+        // A column no one fitted keeps the width the load gave it (no field widened it).
+        EXPECT_EQ(form.List->Columns()[3].Width(), LogTable::kDefaultColumnWidth);
+    });
+    EXPECT_EQ(run.status, 0);
+}
+
+TEST_F(ListUseTest, TypingGoesToTheNumberedRowOrAnEditedCaption) {
+    constexpr int kRows = 400;
+    LogBytes log;
+    log.raw({'Q', 'L'});
+    for (int row = 1; row <= kRows; ++row)
+        log.raw({0xFF});
+    writeDefinition(sampleDefinition());
+    dir.write(kLogName, log.bytes());
+    const ViewerRun run = runViewer([](TMainForm& form) {
+        backend::ListWindow& list = form.List->Window();
+        const QAbstractItemModel& model = list.Model();
+        form.List->Items()[250].SetCaption("Pump start");
+        form.List->Items()[40].SetCaption("pump stop");
+        form.List->Items()[320].SetCaption("Valve");
+        list.setFocus();
+        const auto row = [&] { return list.currentIndex().row(); };
+        // Within the search interval the keys add up; after it a new search starts.
+        const auto typeFresh = [&](const char* keys) {
+            QTest::qWait(QApplication::keyboardInputInterval() + 50);
+            QTest::keyClicks(&list, QString::fromLatin1(keys));
+        };
+        typeFresh("12");
+        EXPECT_EQ(row(), 11);
+        typeFresh("399");
+        EXPECT_EQ(row(), 398);
+        typeFresh("401"); // "40" goes to row 40; past the last row goes nowhere
+        EXPECT_EQ(row(), 39);
+        typeFresh("0");
+        EXPECT_EQ(row(), 39);
+        // Edited captions match without case, after the current row and round the end; a
+        // search that grows stays on its row while the row still matches.
+        typeFresh("pu");
+        EXPECT_EQ(row(), 40);
+        typeFresh("p");
+        EXPECT_EQ(row(), 250);
+        typeFresh("PUMP ST");
+        EXPECT_EQ(row(), 40);
+        typeFresh("pump sta");
+        EXPECT_EQ(row(), 250);
+        typeFresh("v");
+        EXPECT_EQ(row(), 320);
+        typeFresh("nothing like it");
+        EXPECT_EQ(row(), 320);
+        EXPECT_TRUE(list.viewport()->rect().contains(list.visualRect(model.index(320, 0))));
+        EXPECT_EQ(list.selectionModel()->selectedIndexes(), QModelIndexList{model.index(320, 0)});
+    });
+    EXPECT_EQ(run.status, 0);
+}
+
+} // namespace
+} // namespace quillet::test
