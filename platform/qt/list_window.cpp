@@ -2,6 +2,7 @@
 
 #include "platform/qt/device_text.h"
 #include "platform/qt/first_cell_selection.h"
+#include "platform/qt/list_accessible.h"
 #include "platform/qt/log_table_model.h"
 #include "platform/type_ahead.h"
 
@@ -60,6 +61,7 @@ ListWindow::ListWindow(QWidget* parent)
     setHorizontalScrollMode(ScrollPerPixel);
     setVerticalScrollMode(ScrollPerItem);
     fitRowsToFont();
+    installListAccessibility();
 }
 
 void ListWindow::beginUpdate() {
@@ -413,6 +415,18 @@ void ListWindow::keyboardSearch(const QString& search) {
     const QModelIndex found = model_->index(row, 0);
     setCurrentIndex(found);
     scrollTo(found);
+}
+
+void ListWindow::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QAbstractItemView::currentChanged(current, previous);
+    if (hasFocus()) announce(QAccessible::Focus, current);
+}
+
+void ListWindow::selectionChanged(const QItemSelection& selected,
+                                  const QItemSelection& deselected) {
+    QAbstractItemView::selectionChanged(selected, deselected);
+    for (const QModelIndex& index : selected.indexes())
+        announce(QAccessible::Selection, index);
 }
 
 void ListWindow::tipWhenCutOff(const QPoint& at, const QString& shown, int room, QWidget* over,

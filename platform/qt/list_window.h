@@ -3,6 +3,7 @@
 #include "platform/list_view.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QElapsedTimer>
 
 class QHeaderView;
@@ -60,6 +61,9 @@ public:
     /// The column captions as one line, in the same form.
     [[nodiscard]] QString captionsLine() const;
 
+    /// Tells screen readers that `kind` happened to the cell at `index`.
+    void announce(QAccessible::Event kind, const QModelIndex& index);
+
     // QAbstractItemView API
     [[nodiscard]] QRect visualRect(const QModelIndex& index) const override;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
@@ -75,6 +79,9 @@ protected:
     void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
     [[nodiscard]] QRegion visualRegionForSelection(const QItemSelection& selection) const override;
     void updateGeometries() override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void selectionChanged(const QItemSelection& selected,
+                          const QItemSelection& deselected) override;
 
     // QWidget and QAbstractScrollArea API
     void scrollContentsBy(int dx, int dy) override;
