@@ -1,7 +1,8 @@
 #!/bin/sh
 # First paint of the filled window against the headless load of the same generated 200 MiB log,
 # both timed from process start, alternating for RUNS rounds; prints each run and the medians,
-# with the window's repaint time after scrolling and resizing.
+# with the window's repaint time after scrolling and resizing; then the cost of a type-ahead
+# key press on 10 million rows and of fitting the columns of that log.
 #
 # Usage: bench/window/run.sh [BUILD_DIR] [RUNS]     (defaults: build in the repository, 7)
 # The log is shared with bench/run.sh: $QUILLET_BENCH_DATA (default BUILD_DIR/bench-logs)/200M.
@@ -14,7 +15,8 @@ runs=${2:-7}
 dir=${QUILLET_BENCH_DATA:-$build/bench-logs}/200M
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 
-cmake --build "$build" -j "$(nproc)" --target quillet-first-paint quillet-headless-load
+cmake --build "$build" -j "$(nproc)" --target quillet-first-paint quillet-headless-load \
+    quillet-list-bench
 mkdir -p "$dir"
 if [ ! -f "$dir/quillet.def" ] || [ ! -f "$dir/generated.log" ] ||
     [ "$repo/tools/genlog.py" -nt "$dir/generated.log" ]; then
@@ -60,3 +62,9 @@ print("window peak / headless peak: %.2f (target 1.20 at most)" % (window_b / he
 print("repaint after a jump through the table: %.2f ms; after a resize: %.2f ms" % (
     median("window", "scroll_ms"), median("window", "resize_ms")))
 PY
+
+# A user's actions on big tables: a type-ahead key press on 10 million rows, and fitting every
+# column of the 200 MiB log (a double click on a divider fits one).
+echo
+QUILLET_LIST_BENCH_DEFINITION="$dir/quillet.def" "$build/bench/window/quillet-list-bench" \
+    --benchmark_repetitions=5 --benchmark_report_aggregates_only=true 2>/dev/null

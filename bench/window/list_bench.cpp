@@ -1,0 +1,108 @@
+// quillet-list-bench: what the list costs a user per action on big tables, on Qt's display-less
+// platform: a key press of type-ahead on a table of 10 million rows, and fitting each column of
+// a loaded log to its texts (a double click on a divider). The fit benchmark loads the log that
+// the definition QUILLET_LIST_BENCH_DEFINITION names, as the viewer would in its directory; it is
+// skipped without one.
+
+#include "app/load_sequence.h"
+#include "bench/bench_log.h"
+#include "platform/qt/list_window.h"
+#include "platform/qt/log_table_model.h"
+#include "table/log_table.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+using quillet::backend::ListWindow;
+
+constexpr int kTypeAheadRows = 10'000'000;
+
+// Built once for all runs of a benchmark and closed before the application ends.
+std::unique_ptr<ListWindow> typeAheadList;
+std::unique_ptr<ListWindow> fitList;
+
+/// A shown list of `rows` empty rows, a thousand of them with edited captions.
+std::unique_ptr<ListWindow> bigList(int rows) {
+    auto list = std::make_unique<ListWindow>();
+    list->beginUpdate();
+    quillet::LogTable& table = list->Model().table();
+    for (int row = 0; row < rows; ++row)
+        table.startRow();
+    for (int row = 0; row < rows; row += rows / 1000)
+        table.setRowCaption(row, "edited " + std::to_string(row));
+    list->endUpdate();
+    list->resize(404, 189);
+    list->show();
+    list->setFocus();
+    return list;
+}
+
+void typeAhead(benchmark::State& state, Qt::Key key) {
+    if (typeAheadList == nullptr) typeAheadList = bigList(kTypeAheadRows);
+    ListWindow* list = typeAheadList.get();
+    // Every press starts a fresh search, the most a press can cost.
+    QApplication::setKeyboardInputInterval(-1);
+    for (auto _ : state)
+        QTest::keyClick(list, key);
+    state.counters["rows"] = list->Model().rowCount();
+}
+
+/// Digits go straight to their row; a letter matching nothing looks at every edited caption and
+/// every row on screen.
+BENCHMARK_CAPTURE(typeAhead, digit, Qt::Key_7)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(typeAhead, letter_without_match, Qt::Key_Z)->Unit(benchmark::kMillisecond);
+
+void fitColumns(benchmark::State& state) {
+    const char* definition = std::getenv("QUILLET_LIST_BENCH_DEFINITION");
+    if (definition == nullptr) {
+        state.SkipWithError("QUILLET_LIST_BENCH_DEFINITION names no definition");
+        return;
+    }
+    std::unique_ptr<ListWindow>& list = fitList;
+    if (list == nullptr) {
+        list = std::make_unique<ListWindow>();
+        const std::filesystem::path path = std::filesystem::absolute(definition);
+        const auto previous = std::filesystem::current_path();
+        std::filesystem::current_path(path.parent_path());
+        quillet::bench::RecordingHost host;
+        list->beginUpdate();
+        quillet::runLoad(path.filename().string(), list->Model().table(), host);
+        list->endUpdate();
+        std::filesystem::current_path(previous);
+    }
+    const int columns = list->Model().columnCount();
+    for (auto _ : state) {
+        for (int column = 0; column < columns; ++column)
+            list->fitColumn(column);
+    }
+    state.counters["rows"] = list->Model().rowCount();
+    state.counters["columns"] = columns;
+    // What one double click costs at worst: the slowest column is at most this.
+    state.counters["ms_per_column"] = benchmark::Counter(
+        static_cast<double>(columns),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(fitColumns)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    typeAheadList.reset();
+    fitList.reset();
+    return 0;
+}
