@@ -62,13 +62,18 @@ std::string LogTable::cellText(int row, int column) const {
     return found ? formatField(columnRendering(column), last) : std::string();
 }
 
-void LogTable::rowCells(int row, std::vector<std::string>& cells) const {
-    cells.assign(columns_.size() - 1, std::string());
-    std::vector<std::span<const std::uint8_t>> latest(columns_.size());
+void LogTable::rowFields(int row, std::vector<std::span<const std::uint8_t>>& fields) const {
+    fields.assign(columns_.size(), {});
     fields_.forEachField(static_cast<std::size_t>(row),
                          [&](std::uint8_t tag, std::span<const std::uint8_t> data) {
-                             latest[static_cast<std::size_t>(tagColumns_[tag])] = data;
+                             fields[static_cast<std::size_t>(tagColumns_[tag])] = data;
                          });
+}
+
+void LogTable::rowCells(int row, std::vector<std::string>& cells) const {
+    cells.assign(columns_.size() - 1, std::string());
+    std::vector<std::span<const std::uint8_t>> latest;
+    rowFields(row, latest);
     for (std::size_t column = 1; column < latest.size(); ++column) {
         if (!latest[column].empty())
             cells[column - 1] = formatField(columns_[column].rendering, latest[column]);

@@ -68,6 +68,15 @@ public:
     [[nodiscard]] std::string cellText(int row, int column) const;
     /// All texts of `row`, one per column after column 0.
     void rowCells(int row, std::vector<std::string>& cells) const;
+    /// The field each column of `row` shows, by column index (entry 0 unused): the row's last
+    /// field for that column, or an empty span where it has none. What a writer renders
+    /// straight into its output.
+    void rowFields(int row, std::vector<std::span<const std::uint8_t>>& fields) const;
+    /// The caption the user gave `row`, or null when it shows its number.
+    [[nodiscard]] const std::string* editedCaption(int row) const {
+        const auto edited = editedCaptions_.find(row);
+        return edited != editedCaptions_.end() ? &edited->second : nullptr;
+    }
 
     // Load steps, called by the record reader
     /// Appends the row for the next record; it becomes the current row.

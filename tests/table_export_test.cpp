@@ -53,6 +53,28 @@ TEST(CsvExport, QuotesWhereNeededAndEndsLinesWithCrLf) {
                          "5, lead space,\xE9t\xE9\x80\xFF,\r\n");
 }
 
+TEST(CsvExport, WritesEveryRenderingAsTheListShowsIt) {
+    LogTable table;
+    table.addDefinitionColumns(
+        {"When (t01)", "Day (x02)", "Byte (n03)", "Count (n04)", "Raw (n05)"});
+    table.startRow();
+    const auto put = [&](std::uint8_t tag, const Bytes& data) {
+        const auto column = table.columnForTag(tag);
+        table.storeCell(tag, data);
+        table.widenColumn(column.index, fieldTextLength(table.columnRendering(column.index), data));
+    };
+    put(0x01, {0xD4, 0x07, 0x0A, 0x00, 0x11, 0x00, 0x09, 0x00, 0x05, 0x00, 0x2A, 0x00});
+    put(0x02, {'1', '0', '/', '1', '7', '/', '0', '4'});
+    put(0x03, {0xFF});
+    put(0x04, {0xFF, 0xFF, 0xFF, 0xFF});
+    put(0x05, {0x01, 0xAB});
+    std::ostringstream out;
+    writeCsv(table, out);
+    // A date and time holds a comma, so it is quoted like any text that holds one.
+    EXPECT_EQ(out.str(), "#,When (t01),Day (x02),Byte (n03),Count (n04),Raw (n05)\r\n"
+                         "1,\"17.10.2004, 9:05:42\",17.10.2004,255,-1,01 AB \r\n");
+}
+
 TEST(CsvExport, WritesTheCaptionLineAloneForATableWithoutRows) {
     std::ostringstream out;
     writeCsv(LogTable(), out);

@@ -58,7 +58,8 @@ int main(int argc, char** argv) {
     std::cout.flush();
 
     switch (result.outcome) {
-    case quillet::LoadOutcome::Filled: return kFilled;
+    case quillet::LoadOutcome::Filled:
+        return kFilled;
     case quillet::LoadOutcome::NoDefinition:
         std::cerr << "quillet-dump: cannot open definition file '" << definitionPath << "'\n";
         return kCannotOpen;
@@ -66,7 +67,9 @@ int main(int argc, char** argv) {
         std::cerr << "quillet-dump: cannot open log file '" << result.logFileName << "'\n";
         return kCannotOpen;
     case quillet::LoadOutcome::WrongVersion:
-    case quillet::LoadOutcome::Corrupted: std::cerr << host.message << '\n'; return kFailed;
+    case quillet::LoadOutcome::Corrupted:
+        std::cerr << host.message << '\n';
+        return kFailed;
     }
     return kFailed;
 }

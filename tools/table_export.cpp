@@ -1,97 +1,248 @@
 #include "tools/table_export.h"
 
+#include "logfile/field_format.h"
 #include "table/log_table.h"
 
-#include <nlohmann/json.hpp>
-
-#include <string>
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstring>
+#include <span>
 #include <vector>
 
 namespace quillet {
 
 namespace {
 
-void writeCsvField(std::string_view text, std::ostream& out) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-        out << text;
+using Field = std::span<const std::uint8_t>;
+
+/// Renderings whose texts are digits, punctuation and spaces only: they never need escaping in
+/// JSON, so they are rendered straight into the output.
+[[nodiscard]] bool plainRendering(Rendering rendering) {
+    return rendering == Rendering::ByLength || rendering == Rendering::DateTime;
+}
+
+void writeNumber(OutputBuffer& out, long long value) {
+    char* at = out.room(24);
+    out.commit(std::to_chars(at, at + 24, value).ptr);
+}
+
+void writeRendered(OutputBuffer& out, Rendering rendering, Field field) {
+    char* at = out.room(kMaxFieldTextLength);
+    out.commit(at + formatField(rendering, field, at));
+}
+
+// CSV
+
+void csvText(OutputBuffer& out, std::string_view text) {
+    const bool quoted = text.find_first_of(",\"\r\n") != std::string_view::npos;
+    if (!quoted) {
+        out.append(text);
         return;
     }
-    out << '"';
+    out.put('"');
     for (const char c : text) {
-        if (c == '"') out << '"';
-        out << c;
+        if (c == '"') out.put('"');
+        out.put(c);
     }
-    out << '"';
+    out.put('"');
 }
 
-std::string latin1ToUtf8(std::string_view bytes) {
-    std::string text;
-    text.reserve(bytes.size());
-    for (const char c : bytes) {
-        const auto code = static_cast<unsigned char>(c);
-        if (code < 0x80) {
-            text += c;
-        } else {
-            text += static_cast<char>(0xC0 | (code >> 6));
-            text += static_cast<char>(0x80 | (code & 0x3F));
+void csvCell(OutputBuffer& out, Rendering rendering, Field field) {
+    if (field.empty()) return;
+    if (rendering == Rendering::ByLength) {
+        writeRendered(out, rendering, field);
+        return;
+    }
+    if (rendering == Rendering::DateTime) { // always holds ", " and never a quote
+        out.put('"');
+        writeRendered(out, rendering, field);
+        out.put('"');
+        return;
+    }
+    std::array<char, kMaxFieldTextLength> text;
+    csvText(out, std::string_view(text.data(), formatField(rendering, field, text.data())));
+}
+
+void csvRowCaption(OutputBuffer& out, const LogTable& table, int row) {
+    if (const std::string* edited = table.editedCaption(row))
+        csvText(out, *edited);
+    else
+        writeNumber(out, static_cast<long long>(row) + 1);
+}
+
+// JSON
+
+/// A JSON string of `text`, each byte taken as the character of the same code.
+void jsonText(OutputBuffer& out, std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    // A byte takes at most six characters (\u00xx); the text goes in pieces so that any length
+    // fits the buffer.
+    constexpr std::size_t kPiece = 1024;
+    out.put('"');
+    while (!text.empty()) {
+        const std::string_view piece = text.substr(0, kPiece);
+        text.remove_prefix(piece.size());
+        char* p = out.room(6 * piece.size());
+        for (const char c : piece) {
+            const auto code = static_cast<unsigned char>(c);
+            switch (code) {
+            case '"':
+                *p++ = '\\';
+                *p++ = '"';
+                break;
+            case '\\':
+                *p++ = '\\';
+                *p++ = '\\';
+                break;
+            case '\b':
+                *p++ = '\\';
+                *p++ = 'b';
+                break;
+            case '\f':
+                *p++ = '\\';
+                *p++ = 'f';
+                break;
+            case '\n':
+                *p++ = '\\';
+                *p++ = 'n';
+                break;
+            case '\r':
+                *p++ = '\\';
+                *p++ = 'r';
+                break;
+            case '\t':
+                *p++ = '\\';
+                *p++ = 't';
+                break;
+            default:
+                if (code < 0x20) {
+                    std::memcpy(p, "\\u00", 4);
+                    p[4] = kHex[code >> 4];
+                    p[5] = kHex[code & 0x0F];
+                    p += 6;
+                } else if (code < 0x80) {
+                    *p++ = c;
+                } else {
+                    *p++ = static_cast<char>(0xC0 | (code >> 6));
+                    *p++ = static_cast<char>(0x80 | (code & 0x3F));
+                }
+            }
         }
+        out.commit(p);
     }
-    return text;
+    out.put('"');
 }
 
-std::string jsonString(std::string_view bytes) {
-    return nlohmann::json(latin1ToUtf8(bytes)).dump();
+void jsonCell(OutputBuffer& out, Rendering rendering, Field field) {
+    if (field.empty()) {
+        out.append("\"\"");
+    } else if (plainRendering(rendering)) {
+        out.put('"');
+        writeRendered(out, rendering, field);
+        out.put('"');
+    } else {
+        std::array<char, kMaxFieldTextLength> text;
+        jsonText(out, std::string_view(text.data(), formatField(rendering, field, text.data())));
+    }
+}
+
+void jsonRowCaption(OutputBuffer& out, const LogTable& table, int row) {
+    if (const std::string* edited = table.editedCaption(row)) {
+        jsonText(out, *edited);
+        return;
+    }
+    out.put('"');
+    writeNumber(out, static_cast<long long>(row) + 1);
+    out.put('"');
 }
 
 } // namespace
 
 std::string_view outcomeName(LoadOutcome outcome) {
     switch (outcome) {
-    case LoadOutcome::Filled: return "filled";
-    case LoadOutcome::NoDefinition: return "no definition";
-    case LoadOutcome::NoLog: return "no log";
-    case LoadOutcome::WrongVersion: return "wrong version";
-    case LoadOutcome::Corrupted: return "corrupted";
+    case LoadOutcome::Filled:
+        return "filled";
+    case LoadOutcome::NoDefinition:
+        return "no definition";
+    case LoadOutcome::NoLog:
+        return "no log";
+    case LoadOutcome::WrongVersion:
+        return "wrong version";
+    case LoadOutcome::Corrupted:
+        return "corrupted";
     }
     return "corrupted";
 }
 
-void writeCsv(const LogTable& table, std::ostream& out) {
-    for (int column = 0; column < table.columnCount(); ++column) {
-        if (column > 0) out << ',';
-        writeCsvField(table.columnCaption(column), out);
+void writeCsv(const LogTable& table, OutputBuffer& out) {
+    const int columns = table.columnCount();
+    for (int column = 0; column < columns; ++column) {
+        if (column > 0) out.put(',');
+        csvText(out, table.columnCaption(column));
     }
-    out << "\r\n";
-    std::vector<std::string> cells;
+    out.append("\r\n");
+    std::vector<Rendering> renderings(static_cast<std::size_t>(columns));
+    for (int column = 0; column < columns; ++column)
+        renderings[static_cast<std::size_t>(column)] = table.columnRendering(column);
+    std::vector<Field> fields;
     for (int row = 0; row < table.rowCount(); ++row) {
-        writeCsvField(table.rowCaption(row), out);
-        table.rowCells(row, cells);
-        for (const auto& cell : cells) {
-            out << ',';
-            writeCsvField(cell, out);
+        csvRowCaption(out, table, row);
+        table.rowFields(row, fields);
+        for (std::size_t column = 1; column < fields.size(); ++column) {
+            out.put(',');
+            csvCell(out, renderings[column], fields[column]);
         }
-        out << "\r\n";
+        out.append("\r\n");
     }
 }
 
 void writeJson(const LogTable& table, LoadOutcome outcome, std::string_view message,
-               std::ostream& out) {
-    out << "{\"outcome\": " << jsonString(outcomeName(outcome))
-        << ", \"message\": " << jsonString(message) << ", \"columns\": [";
-    for (int column = 0; column < table.columnCount(); ++column) {
-        out << (column > 0 ? ", " : "") << "{\"caption\": " << jsonString(table.columnCaption(column))
-            << ", \"width\": " << table.columnWidth(column) << '}';
+               OutputBuffer& out) {
+    out.append("{\"outcome\": ");
+    jsonText(out, outcomeName(outcome));
+    out.append(", \"message\": ");
+    jsonText(out, message);
+    out.append(", \"columns\": [");
+    const int columns = table.columnCount();
+    for (int column = 0; column < columns; ++column) {
+        out.append(column > 0 ? ", {\"caption\": " : "{\"caption\": ");
+        jsonText(out, table.columnCaption(column));
+        out.append(", \"width\": ");
+        writeNumber(out, table.columnWidth(column));
+        out.put('}');
     }
-    out << "], \"rows\": [";
-    std::vector<std::string> cells;
+    out.append("], \"rows\": [");
+    std::vector<Rendering> renderings(static_cast<std::size_t>(columns));
+    for (int column = 0; column < columns; ++column)
+        renderings[static_cast<std::size_t>(column)] = table.columnRendering(column);
+    std::vector<Field> fields;
     for (int row = 0; row < table.rowCount(); ++row) {
-        out << (row > 0 ? ",\n  [" : "\n  [") << jsonString(table.rowCaption(row));
-        table.rowCells(row, cells);
-        for (const auto& cell : cells)
-            out << ", " << jsonString(cell);
-        out << ']';
+        out.append(row > 0 ? ",\n  [" : "\n  [");
+        jsonRowCaption(out, table, row);
+        table.rowFields(row, fields);
+        for (std::size_t column = 1; column < fields.size(); ++column) {
+            out.append(", ");
+            jsonCell(out, renderings[column], fields[column]);
+        }
+        out.put(']');
     }
-    out << (table.rowCount() > 0 ? "\n]}\n" : "]}\n");
+    out.append(table.rowCount() > 0 ? "\n]}\n" : "]}\n");
+}
+
+void writeCsv(const LogTable& table, std::ostream& out) {
+    StreamSink sink(out);
+    OutputBuffer buffer(sink);
+    writeCsv(table, buffer);
+    buffer.flush();
+}
+
+void writeJson(const LogTable& table, LoadOutcome outcome, std::string_view message,
+               std::ostream& out) {
+    StreamSink sink(out);
+    OutputBuffer buffer(sink);
+    writeJson(table, outcome, message, buffer);
+    buffer.flush();
 }
 
 } // namespace quillet

@@ -1,0 +1,28 @@
+#include "tools/output_buffer.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace quillet {
+
+OutputBuffer::OutputBuffer(ByteSink& sink, std::size_t capacity)
+    : sink_(sink), buffer_(new char[capacity]), end_(buffer_.get()),
+      limit_(buffer_.get() + capacity) {}
+
+void OutputBuffer::append(std::string_view text) {
+    while (!text.empty()) {
+        if (end_ == limit_) drain();
+        const std::size_t part = std::min(text.size(), static_cast<std::size_t>(limit_ - end_));
+        std::memcpy(end_, text.data(), part);
+        end_ += part;
+        text.remove_prefix(part);
+    }
+}
+
+void OutputBuffer::drain() {
+    const auto size = static_cast<std::size_t>(end_ - buffer_.get());
+    end_ = buffer_.get();
+    if (size > 0) sink_.write(buffer_.get(), size);
+}
+
+} // namespace quillet

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <ostream>
+#include <string_view>
+
+namespace quillet {
+
+/// Where exported bytes go, a large piece at a time.
+class ByteSink {
+public:
+    virtual ~ByteSink() = default;
+    virtual void write(const char* data, std::size_t size) = 0;
+};
+
+/// A sink over a C++ stream (tests, and callers that already hold one).
+class StreamSink final : public ByteSink {
+public:
+    explicit StreamSink(std::ostream& out) : out_(out) {}
+    void write(const char* data, std::size_t size) override {
+        out_.write(data, static_cast<std::streamsize>(size));
+    }
+
+private:
+    std::ostream& out_;
+};
+
+/// Collects output in one fixed buffer and hands it to a sink whenever it is full, so an export
+/// of any size holds no more than the buffer and writes in large pieces.
+class OutputBuffer {
+public:
+    static constexpr std::size_t kDefaultCapacity = std::size_t{1} << 20;
+
+    explicit OutputBuffer(ByteSink& sink, std::size_t capacity = kDefaultCapacity);
+    OutputBuffer(const OutputBuffer&) = delete;
+    OutputBuffer& operator=(const OutputBuffer&) = delete;
+
+    /// Space for at least `size` bytes (at most the capacity) at the end of what is held; write
+    /// there, then commit the end of what was written.
+    [[nodiscard]] char* room(std::size_t size) {
+        if (static_cast<std::size_t>(limit_ - end_) < size) drain();
+        return end_;
+    }
+    void commit(char* end) { end_ = end; }
+
+    void put(char c) {
+        if (end_ == limit_) drain();
+        *end_++ = c;
+    }
+    void append(std::string_view text);
+
+    /// Hands everything held to the sink.
+    void flush() { drain(); }
+
+private:
+    void drain();
+
+    ByteSink& sink_;
+    std::unique_ptr<char[]> buffer_;
+    char* end_;
+    char* limit_;
+};
+
+} // namespace quillet
