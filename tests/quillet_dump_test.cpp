@@ -9,6 +9,10 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#ifndef _WIN32
+#include <csignal>
+#include <unistd.h>
+#endif
 
 namespace quillet::test {
 namespace {
@@ -172,6 +176,85 @@ TEST_F(QuilletDump, ExplainsItselfOnRequest) {
                                                              << run.out;
     }
 }
+
+#ifndef _WIN32
+
+/// A log whose table is far larger than a pipe holds, so a reader that goes away early makes the
+/// exporter's writes fail.
+LogBytes bigLog() {
+    LogBytes log;
+    log.raw({1, 0});
+    for (int row = 0; row < 20000; ++row)
+        log.raw({0xFF}).text(0x01, "a text long enough to fill pipes quickly");
+    return log;
+}
+
+/// The exit status of a shell command run in `dir`: 128 plus the signal that ended it, if one did.
+int shellStatus(const TempDir& dir, const std::string& command) {
+    const std::string full = "cd " + shellQuoted(dir.path().string()) + " && " + command;
+    const int raw = std::system(("sh -c " + shellQuoted(full)).c_str());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+TEST_F(QuilletDump, AFailedWriteIsStatusFourWithTheReasonAndWinsOverTheLoadsStatus) {
+    struct Case {
+        const char* name;
+        LogBytes log;
+    };
+    const Case cases[] = {
+        {"filled", goodLog()},
+        {"wrong version", LogBytes().raw({9, 9, 0xFF})},
+        {"corrupted", LogBytes().raw({1, 0}).text(0x01, "before any record")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFiles("test.def", c.log);
+        for (const char* format : {"csv", "json"}) {
+            const int status = shellStatus(dir, shellQuoted(QUILLET_DUMP_PATH) + " --format " +
+                                                    format + " test.def >/dev/full 2>err.txt");
+            EXPECT_EQ(status, 4) << format;
+            const std::string err = contentOf((dir.path() / "err.txt").string());
+            EXPECT_NE(err.find("quillet-dump: write error: No space left on device\n"),
+                      std::string::npos)
+                << err;
+        }
+    }
+}
+
+TEST_F(QuilletDump, AReaderThatGoesAwayEndsItQuietlyByTheSignal) {
+    writeFiles("test.def", bigLog());
+    const std::string err = (dir.path() / "err.txt").string();
+    // Whether the caller left the signal at its default or ignored it, the exporter ends as a
+    // program writing into a closed pipe does, with nothing on standard error.
+    for (const auto disposition : {SIG_DFL, SIG_IGN}) {
+        SCOPED_TRACE(disposition == SIG_DFL ? "default" : "ignored");
+        int pipeEnds[2];
+        ASSERT_EQ(pipe(pipeEnds), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::signal(SIGPIPE, disposition);
+            dup2(pipeEnds[1], STDOUT_FILENO);
+            close(pipeEnds[0]);
+            close(pipeEnds[1]);
+            if (freopen(err.c_str(), "w", stderr) == nullptr || chdir(dir.path().c_str()) != 0)
+                _exit(120);
+            execl(QUILLET_DUMP_PATH, QUILLET_DUMP_PATH, "test.def", static_cast<char*>(nullptr));
+            _exit(121);
+        }
+        close(pipeEnds[1]);
+        char first = 0;
+        EXPECT_EQ(read(pipeEnds[0], &first, 1), 1);
+        close(pipeEnds[0]); // the reader goes away
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE)
+            << "exit status " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+        EXPECT_EQ(contentOf(err), "");
+    }
+}
+
+#endif
 
 } // namespace
 } // namespace quillet::test

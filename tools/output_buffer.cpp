@@ -1,6 +1,7 @@
 #include "tools/output_buffer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace quillet {
@@ -17,6 +18,20 @@ void OutputBuffer::append(std::string_view text) {
         end_ += part;
         text.remove_prefix(part);
     }
+}
+
+void FileSink::write(const char* data, std::size_t size) {
+    if (error_ != 0) return;
+    errno = 0;
+    if (std::fwrite(data, 1, size, file_) != size) error_ = errno != 0 ? errno : EIO;
+}
+
+bool FileSink::finish() {
+    if (error_ == 0) {
+        errno = 0;
+        if (std::fflush(file_) != 0 || std::ferror(file_) != 0) error_ = errno != 0 ? errno : EIO;
+    }
+    return error_ == 0;
 }
 
 void OutputBuffer::drain() {

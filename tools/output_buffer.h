@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <memory>
 #include <ostream>
 #include <string_view>
@@ -24,6 +25,22 @@ public:
 
 private:
     std::ostream& out_;
+};
+
+/// A sink over a C stream that stops at the first failed write and remembers why, so that a
+/// full disk or a reader gone away is reported instead of taken for success.
+class FileSink final : public ByteSink {
+public:
+    explicit FileSink(std::FILE* file) : file_(file) {}
+    void write(const char* data, std::size_t size) override;
+    /// Flushes the stream; false when this or any earlier write failed.
+    [[nodiscard]] bool finish();
+    /// The errno of the first failure, 0 while none.
+    [[nodiscard]] int error() const { return error_; }
+
+private:
+    std::FILE* file_;
+    int error_ = 0;
 };
 
 /// Collects output in one fixed buffer and hands it to a sink whenever it is full, so an export

@@ -7,12 +7,16 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <string>
 
 namespace {
 
-enum ExitStatus { kFilled = 0, kFailed = 1, kUsage = 2, kCannotOpen = 3 };
+enum ExitStatus { kFilled = 0, kFailed = 1, kUsage = 2, kCannotOpen = 3, kWriteError = 4 };
 
 /// Keeps the load's message for standard error and the JSON; the end request needs no action,
 /// since the exporter ends once the table is written anyway.
@@ -23,6 +27,22 @@ public:
     std::string message;
 };
 
+/// Ends the program for a failed write of the table: the output is unusable, whatever the load
+/// said. A reader that went away (a pipe into `head`) ends it the way such a pipe ends any
+/// program, by the signal, even where the signal was ignored; where there is no such signal it
+/// ends quietly.
+[[noreturn]] void endForWriteError(int error) {
+#ifdef SIGPIPE
+    if (error == EPIPE) {
+        std::signal(SIGPIPE, SIG_DFL);
+        std::raise(SIGPIPE);
+    }
+#endif
+    if (error != EPIPE)
+        std::fprintf(stderr, "quillet-dump: write error: %s\n", std::strerror(error));
+    std::exit(kWriteError);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -30,7 +50,8 @@ int main(int argc, char** argv) {
                  "resulting table to standard output. The log named in the definition resolves\n"
                  "against the current directory.\n\n"
                  "Exit status: 0 table filled; 1 log corrupted or of the wrong version;\n"
-                 "2 usage error; 3 definition or log file could not be opened.",
+                 "2 usage error; 3 definition or log file could not be opened;\n"
+                 "4 the table could not be written (wins over every other status).",
                  "quillet-dump"};
     std::string format = "csv";
     std::string definitionPath = "quillet.def";
@@ -51,11 +72,19 @@ int main(int argc, char** argv) {
     quillet::LogTable table;
     DumpHost host;
     const auto result = quillet::runLoad(definitionPath, table, host);
-    if (format == "json")
-        quillet::writeJson(table, result.outcome, host.message, std::cout);
-    else
-        quillet::writeCsv(table, std::cout);
-    std::cout.flush();
+    // The buffer already writes in large pieces; a second one in the stream would only delay
+    // a write error past the point where it can be told apart.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    quillet::FileSink sink(stdout);
+    {
+        quillet::OutputBuffer out(sink);
+        if (format == "json")
+            quillet::writeJson(table, result.outcome, host.message, out);
+        else
+            quillet::writeCsv(table, out);
+        out.flush();
+    }
+    if (!sink.finish()) endForWriteError(sink.error());
 
     switch (result.outcome) {
     case quillet::LoadOutcome::Filled:
