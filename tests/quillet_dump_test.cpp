@@ -3,12 +3,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 
 namespace quillet::test {
 namespace {
@@ -18,13 +16,6 @@ struct DumpRun {
     std::string out;
     std::string err;
 };
-
-std::string shellQuoted(const std::string& text) {
-    std::string quoted = "'";
-    for (const char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
 
 std::string contentOf(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -39,12 +30,11 @@ protected:
     DumpRun dump(const std::string& arguments) {
         const std::string out = outputs_.file("stdout");
         const std::string err = outputs_.file("stderr");
-        const std::string command = "cd " + shellQuoted(dir.path().string()) + " && " +
-                                    shellQuoted(QUILLET_DUMP_PATH) + " " + arguments + " >" +
-                                    shellQuoted(out) + " 2>" + shellQuoted(err);
-        const int raw = std::system(command.c_str());
+        const std::string command = commandQuoted(besideThisProgram(QUILLET_DUMP_PATH)) + " " +
+                                    arguments + " >" + commandQuoted(out) + " 2>" +
+                                    commandQuoted(err);
         DumpRun run;
-        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        run.status = runCommandIn(dir.path(), command);
         run.out = contentOf(out);
         run.err = contentOf(err);
         return run;

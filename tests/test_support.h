@@ -50,6 +50,16 @@ private:
     std::filesystem::path previous_;
 };
 
+/// `text` quoted as one word for the system's command interpreter: sh, or cmd on Windows.
+[[nodiscard]] std::string commandQuoted(const std::string& text);
+
+/// Runs `command` with the system's command interpreter in `directory`; returns the exit status
+/// of its last program, or -1 when that did not exit normally.
+[[nodiscard]] int runCommandIn(const std::filesystem::path& directory, const std::string& command);
+
+/// The path of `relative`, taken from the directory that holds the running test program.
+[[nodiscard]] std::string besideThisProgram(std::string_view relative);
+
 /// A log's bytes, written in the order they lie in the file: the header first, then items.
 class LogBytes {
 public:
