@@ -3,8 +3,12 @@
 # Natively, every test case becomes a CTest test of its own. Cross-built for Windows, the whole
 # executable is one CTest test run under the emulator: starting wine once per case is slow and
 # less reliable. Wine runs quietly, in a prefix of the build's own that a setup test makes anew.
+# Without an emulator (the i686 build) the tests are built but not registered: nothing here
+# can run them.
 function(quillet_add_gtest target)
-  if(CMAKE_CROSSCOMPILING)
+  if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
+    return()
+  elseif(CMAKE_CROSSCOMPILING)
     add_test(NAME ${target} COMMAND ${target})
     set_tests_properties(${target} PROPERTIES
       FIXTURES_REQUIRED wine_prefix

@@ -21,7 +21,9 @@ namespace quillet::test {
 TempDir::TempDir() {
     // A name nobody else holds: creating the directory fails for a name already taken, so the
     // first one created is ours alone.
-    const auto base = std::filesystem::temp_directory_path();
+    const char* keep = std::getenv("QUILLET_KEEP_TEST_FILES");
+    keep_ = keep != nullptr && *keep != '\0';
+    const auto base = keep_ ? std::filesystem::path(keep) : std::filesystem::temp_directory_path();
     std::random_device seed;
     std::mt19937_64 random(seed());
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -35,6 +37,7 @@ TempDir::TempDir() {
 }
 
 TempDir::~TempDir() {
+    if (keep_) return;
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
 }

@@ -18,7 +18,9 @@ namespace quillet::test {
 using Bytes = std::vector<std::uint8_t>;
 
 /// A fresh directory of its own under the system's temporary directory, removed with all it
-/// holds when the test ends, so tests never see each other's files.
+/// holds when the test ends, so tests never see each other's files. With QUILLET_KEEP_TEST_FILES
+/// naming a directory, it is made there instead and kept, so that other programs can be run on
+/// the files the tests wrote (tools/compare-dumps.sh does).
 class TempDir {
 public:
     TempDir();
@@ -35,6 +37,7 @@ public:
 
 private:
     std::filesystem::path path_;
+    bool keep_ = false;
 };
 
 /// Makes `directory` the current directory until the object ends, for the names that resolve
