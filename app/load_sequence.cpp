@@ -1,9 +1,9 @@
 #include "app/load_sequence.h"
 
 #include "app/load_host.h"
+#include "io/binary_file.h"
+#include "io/text_mode_file.h"
 #include "logdef/definition_reader.h"
-#include "logdef/text_mode_file.h"
-#include "logfile/binary_file.h"
 #include "logfile/record_reader.h"
 #include "table/log_table.h"
 
@@ -20,16 +20,16 @@ std::string definitionFileName(std::string_view executablePath) {
 namespace {
 
 LoadOutcome loadSteps(const std::string& definitionPath, LogTable& table, LoadHost& host,
-                      std::string& logFileName) {
+                      FileLayer& files, std::string& logFileName) {
     LogDefinition definition;
     {
-        TextModeFile definitionFile(definitionPath);
+        TextModeFile definitionFile(definitionPath, files);
         if (!definitionFile.isOpen()) return LoadOutcome::NoDefinition;
         definition = readDefinition(definitionFile);
     }
     logFileName = definition.logFileName;
     table.addDefinitionColumns(definition.columnCaptions);
-    BinaryFile log(definition.logFileName);
+    BinaryFile log(definition.logFileName, files);
     if (!log.isOpen()) return LoadOutcome::NoLog;
     if (readRecords(log, definition, table) == ReadResult::WrongVersion) {
         host.showMessage(kWrongVersionMessage, kMessageCaption);
@@ -41,10 +41,11 @@ LoadOutcome loadSteps(const std::string& definitionPath, LogTable& table, LoadHo
 
 } // namespace
 
-LoadResult runLoad(const std::string& definitionPath, LogTable& table, LoadHost& host) {
+LoadResult runLoad(const std::string& definitionPath, LogTable& table, LoadHost& host,
+                   FileLayer& files) {
     LoadResult result{LoadOutcome::Corrupted, {}};
     try {
-        result.outcome = loadSteps(definitionPath, table, host, result.logFileName);
+        result.outcome = loadSteps(definitionPath, table, host, files, result.logFileName);
     } catch (...) {
         // The one place every failure of the load ends, whatever threw it.
         host.showMessage(kCorruptedMessage, kMessageCaption);

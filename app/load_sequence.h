@@ -1,5 +1,7 @@
 #pragma once
 
+#include "io/file_layer.h"
+
 #include <string>
 #include <string_view>
 
@@ -31,9 +33,10 @@ struct LoadResult {
     std::string logFileName; ///< as the definition names it; "" when it was not read
 };
 
-/// Reads the definition at `definitionPath` and the log it names into `table`. Every failure,
-/// whatever its kind, stops the load with what the table holds so far and is reported through
-/// `host` as ".DEF or .LOG corrupted" followed by an end request.
-LoadResult runLoad(const std::string& definitionPath, LogTable& table, LoadHost& host);
+/// Reads the definition at `definitionPath` and the log it names, both opened from `files`, into
+/// `table`. Every failure, whatever its kind, stops the load with what the table holds so far
+/// and is reported through `host` as ".DEF or .LOG corrupted" followed by an end request.
+LoadResult runLoad(const std::string& definitionPath, LogTable& table, LoadHost& host,
+                   FileLayer& files = systemFiles());
 
 } // namespace quillet

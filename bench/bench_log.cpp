@@ -1,7 +1,7 @@
 #include "bench/bench_log.h"
 
+#include "io/text_mode_file.h"
 #include "logdef/definition_reader.h"
-#include "logdef/text_mode_file.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -5,7 +5,7 @@
 #include "bench/bench_log.h"
 
 #include "app/load_sequence.h"
-#include "logfile/binary_file.h"
+#include "io/binary_file.h"
 #include "logfile/record_reader.h"
 #include "table/log_table.h"
 

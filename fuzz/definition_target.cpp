@@ -6,8 +6,8 @@
 #include "reference_definition.h"
 #include "scratch_files.h"
 
+#include "io/text_mode_file.h"
 #include "logdef/definition_reader.h"
-#include "logdef/text_mode_file.h"
 
 #include <algorithm>
 #include <cstddef>

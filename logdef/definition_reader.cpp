@@ -1,7 +1,7 @@
 #include "logdef/definition_reader.h"
 
+#include "io/text_mode_file.h"
 #include "logdef/integer_text.h"
-#include "logdef/text_mode_file.h"
 
 #include <array>
 #include <cstring>
@@ -17,11 +17,16 @@ constexpr std::int32_t kVersionBytes = 2;
 
 const char* statusText(DefinitionStatus status) {
     switch (status) {
-    case DefinitionStatus::MissingLine: return "line missing";
-    case DefinitionStatus::NoLineFeed: return "line too long or without line feed";
-    case DefinitionStatus::ZeroByte: return "zero byte in line";
-    case DefinitionStatus::NotAnInteger: return "not an integer";
-    case DefinitionStatus::HeaderTooShort: return "header shorter than the version bytes";
+    case DefinitionStatus::MissingLine:
+        return "line missing";
+    case DefinitionStatus::NoLineFeed:
+        return "line too long or without line feed";
+    case DefinitionStatus::ZeroByte:
+        return "zero byte in line";
+    case DefinitionStatus::NotAnInteger:
+        return "not an integer";
+    case DefinitionStatus::HeaderTooShort:
+        return "header shorter than the version bytes";
     }
     return "malformed";
 }

@@ -1,6 +1,6 @@
 #include "logfile/record_reader.h"
 
-#include "logfile/binary_file.h"
+#include "io/binary_file.h"
 #include "table/log_table.h"
 
 #include <array>

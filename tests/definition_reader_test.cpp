@@ -1,5 +1,5 @@
+#include "io/text_mode_file.h"
 #include "logdef/definition_reader.h"
-#include "logdef/text_mode_file.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -3,14 +3,13 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #ifndef _WIN32
 #include <csignal>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -22,13 +21,6 @@ struct DumpRun {
     std::string out;
     std::string err;
 };
-
-std::string shellQuoted(const std::string& text) {
-    std::string quoted = "'";
-    for (const char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
 
 std::string contentOf(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -43,12 +35,11 @@ protected:
     DumpRun dump(const std::string& arguments) {
         const std::string out = outputs_.file("stdout");
         const std::string err = outputs_.file("stderr");
-        const std::string command = "cd " + shellQuoted(dir.path().string()) + " && " +
-                                    shellQuoted(QUILLET_DUMP_PATH) + " " + arguments + " >" +
-                                    shellQuoted(out) + " 2>" + shellQuoted(err);
-        const int raw = std::system(command.c_str());
+        const std::string command = commandQuoted(besideThisProgram(QUILLET_DUMP_PATH)) + " " +
+                                    arguments + " >" + commandQuoted(out) + " 2>" +
+                                    commandQuoted(err);
         DumpRun run;
-        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        run.status = runCommandIn(dir.path(), command);
         run.out = contentOf(out);
         run.err = contentOf(err);
         return run;
@@ -189,13 +180,6 @@ LogBytes bigLog() {
     return log;
 }
 
-/// The exit status of a shell command run in `dir`: 128 plus the signal that ended it, if one did.
-int shellStatus(const TempDir& dir, const std::string& command) {
-    const std::string full = "cd " + shellQuoted(dir.path().string()) + " && " + command;
-    const int raw = std::system(("sh -c " + shellQuoted(full)).c_str());
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-}
-
 TEST_F(QuilletDump, AFailedWriteIsStatusFourWithTheReasonAndWinsOverTheLoadsStatus) {
     struct Case {
         const char* name;
@@ -210,8 +194,9 @@ TEST_F(QuilletDump, AFailedWriteIsStatusFourWithTheReasonAndWinsOverTheLoadsStat
         SCOPED_TRACE(c.name);
         writeFiles("test.def", c.log);
         for (const char* format : {"csv", "json"}) {
-            const int status = shellStatus(dir, shellQuoted(QUILLET_DUMP_PATH) + " --format " +
-                                                    format + " test.def >/dev/full 2>err.txt");
+            const int status = runCommandIn(
+                dir.path(), commandQuoted(besideThisProgram(QUILLET_DUMP_PATH)) + " --format " +
+                                format + " test.def >/dev/full 2>err.txt");
             EXPECT_EQ(status, 4) << format;
             const std::string err = contentOf((dir.path() / "err.txt").string());
             EXPECT_NE(err.find("quillet-dump: write error: No space left on device\n"),
@@ -224,6 +209,7 @@ TEST_F(QuilletDump, AFailedWriteIsStatusFourWithTheReasonAndWinsOverTheLoadsStat
 TEST_F(QuilletDump, AReaderThatGoesAwayEndsItQuietlyByTheSignal) {
     writeFiles("test.def", bigLog());
     const std::string err = (dir.path() / "err.txt").string();
+    const std::string dump = besideThisProgram(QUILLET_DUMP_PATH);
     // Whether the caller left the signal at its default or ignored it, the exporter ends as a
     // program writing into a closed pipe does, with nothing on standard error.
     for (const auto disposition : {SIG_DFL, SIG_IGN}) {
@@ -239,7 +225,7 @@ TEST_F(QuilletDump, AReaderThatGoesAwayEndsItQuietlyByTheSignal) {
             close(pipeEnds[1]);
             if (freopen(err.c_str(), "w", stderr) == nullptr || chdir(dir.path().c_str()) != 0)
                 _exit(120);
-            execl(QUILLET_DUMP_PATH, QUILLET_DUMP_PATH, "test.def", static_cast<char*>(nullptr));
+            execl(dump.c_str(), dump.c_str(), "test.def", static_cast<char*>(nullptr));
             _exit(121);
         }
         close(pipeEnds[1]);

@@ -1,5 +1,5 @@
+#include "io/binary_file.h"
 #include "load_fixture.h"
-#include "logfile/binary_file.h"
 #include "logfile/record_reader.h"
 
 #include <gtest/gtest.h>

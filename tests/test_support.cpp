@@ -2,21 +2,42 @@
 
 #include "table/log_table.h"
 
+#include <cstdlib>
 #include <fstream>
+#include <random>
 #include <stdexcept>
-#include <stdlib.h>
 #include <system_error>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <climits>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace quillet::test {
 
 TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quillet-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-        throw std::system_error(errno, std::generic_category(), "mkdtemp");
-    path_ = pattern;
+    // A name nobody else holds: creating the directory fails for a name already taken, so the
+    // first one created is ours alone.
+    const char* keep = std::getenv("QUILLET_KEEP_TEST_FILES");
+    keep_ = keep != nullptr && *keep != '\0';
+    const auto base = keep_ ? std::filesystem::path(keep) : std::filesystem::temp_directory_path();
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const auto candidate = base / ("quillet-test-" + std::to_string(random() % 1000000000));
+        if (std::filesystem::create_directory(candidate)) {
+            path_ = candidate;
+            return;
+        }
+    }
+    throw std::runtime_error("no free temporary directory name under " + base.string());
 }
 
 TempDir::~TempDir() {
+    if (keep_) return;
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
 }
@@ -47,6 +68,50 @@ ScopedCurrentDirectory::~ScopedCurrentDirectory() {
     std::error_code ignored;
     std::filesystem::current_path(previous_, ignored);
 }
+
+#ifdef _WIN32
+
+std::string commandQuoted(const std::string& text) {
+    // Windows names hold no double quote, so quoting them needs no escapes.
+    if (text.find('"') != std::string::npos)
+        throw std::invalid_argument("cannot quote for cmd: " + text);
+    return '"' + text + '"';
+}
+
+int runCommandIn(const std::filesystem::path& directory, const std::string& command) {
+    // "/d" also changes the drive: the temporary directory may lie on another one than the
+    // program. cmd ends with the exit status of the last program it ran.
+    const std::string line = "cd /d " + commandQuoted(directory.string()) + " && " + command;
+    return std::system(line.c_str());
+}
+
+std::string besideThisProgram(std::string_view relative) {
+    char path[MAX_PATH + 1];
+    const DWORD length = ::GetModuleFileNameA(nullptr, path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) throw std::runtime_error("GetModuleFileNameA failed");
+    return (std::filesystem::path(std::string(path, length)).parent_path() / relative).string();
+}
+
+#else
+
+std::string commandQuoted(const std::string& text) {
+    std::string quoted = "'";
+    for (const char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+int runCommandIn(const std::filesystem::path& directory, const std::string& command) {
+    const std::string line = "cd " + commandQuoted(directory.string()) + " && " + command;
+    const int raw = std::system(line.c_str());
+    return raw != -1 && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+std::string besideThisProgram(std::string_view relative) {
+    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / relative).string();
+}
+
+#endif
 
 LogBytes& LogBytes::raw(std::initializer_list<int> bytes) {
     for (const int byte : bytes)

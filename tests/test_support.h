@@ -18,7 +18,9 @@ namespace quillet::test {
 using Bytes = std::vector<std::uint8_t>;
 
 /// A fresh directory of its own under the system's temporary directory, removed with all it
-/// holds when the test ends, so tests never see each other's files.
+/// holds when the test ends, so tests never see each other's files. With QUILLET_KEEP_TEST_FILES
+/// naming a directory, it is made there instead and kept, so that other programs can be run on
+/// the files the tests wrote (tools/compare-dumps.sh does).
 class TempDir {
 public:
     TempDir();
@@ -35,6 +37,7 @@ public:
 
 private:
     std::filesystem::path path_;
+    bool keep_ = false;
 };
 
 /// Makes `directory` the current directory until the object ends, for the names that resolve
@@ -49,6 +52,16 @@ public:
 private:
     std::filesystem::path previous_;
 };
+
+/// `text` quoted as one word for the system's command interpreter: sh, or cmd on Windows.
+[[nodiscard]] std::string commandQuoted(const std::string& text);
+
+/// Runs `command` with the system's command interpreter in `directory`; returns the exit status
+/// of its last program, or -1 when that did not exit normally.
+[[nodiscard]] int runCommandIn(const std::filesystem::path& directory, const std::string& command);
+
+/// The path of `relative`, taken from the directory that holds the running test program.
+[[nodiscard]] std::string besideThisProgram(std::string_view relative);
 
 /// A log's bytes, written in the order they lie in the file: the header first, then items.
 class LogBytes {

@@ -14,6 +14,12 @@
 #include <iostream>
 #include <string>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <stdio.h>
+#endif
+
 namespace {
 
 enum ExitStatus { kFilled = 0, kFailed = 1, kUsage = 2, kCannotOpen = 3, kWriteError = 4 };
@@ -46,6 +52,12 @@ public:
 } // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    // The output is bytes: a text-mode stream would turn the CSV's CR LF into CR CR LF and
+    // every line feed inside a text into CR LF.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+#endif
     CLI::App app{"Decodes a binary device log the way the Quillet viewer does and writes the\n"
                  "resulting table to standard output. The log named in the definition resolves\n"
                  "against the current directory.\n\n"

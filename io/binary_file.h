@@ -1,8 +1,10 @@
 #pragma once
 
+#include "io/file_layer.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -13,13 +15,17 @@ namespace quillet {
 /// of bytes at a time, with no look-ahead visible to the caller.
 class BinaryFile {
 public:
-    /// Opens `path`; only a regular file can be opened (see openRegularFile).
-    explicit BinaryFile(const std::string& path);
+    /// Opens `path` from `files`; only a regular file can be opened (see
+    /// FileLayer::openForReading).
+    explicit BinaryFile(const std::string& path, FileLayer& files = systemFiles());
     BinaryFile(const BinaryFile&) = delete;
     BinaryFile& operator=(const BinaryFile&) = delete;
     ~BinaryFile();
 
     [[nodiscard]] bool isOpen() const { return file_ != nullptr; }
+
+    /// True once a read has failed; reading then ends there as it does at the end of the file.
+    [[nodiscard]] bool readFailed() const { return readFailed_; }
 
     /// The next byte, or -1 at the end of the file.
     int readByte() {
@@ -48,10 +54,11 @@ public:
 private:
     bool refill();
 
-    std::FILE* file_ = nullptr;
+    std::unique_ptr<InputFile> file_;
     std::vector<std::uint8_t> buffer_;
     const std::uint8_t* next_ = nullptr;
     const std::uint8_t* end_ = nullptr;
+    bool readFailed_ = false;
 };
 
 } // namespace quillet

@@ -1,12 +1,7 @@
-#include "logfile/binary_file.h"
-
-#include "logfile/regular_file.h"
+#include "io/binary_file.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace quillet {
 
@@ -15,32 +10,27 @@ constexpr std::size_t kBufferSize = std::size_t{1} << 18;
 constexpr std::size_t kMinBufferSize = 4096;
 } // namespace
 
-BinaryFile::BinaryFile(const std::string& path) : file_(openRegularFile(path)) {
+BinaryFile::BinaryFile(const std::string& path, FileLayer& files)
+    : file_(files.openForReading(path)) {
     if (file_ == nullptr) return;
     // A small log gets a small buffer: many loads of small files (the fuzzer's) would otherwise
     // spend their time mapping and clearing a quarter megabyte each. A log that grows after
     // this is still read to its end, in more steps.
-    struct stat info {};
     std::size_t size = kBufferSize;
-    if (::fstat(fileno(file_), &info) == 0 && info.st_size < static_cast<off_t>(kBufferSize))
-        size = std::max(static_cast<std::size_t>(info.st_size), kMinBufferSize);
+    if (const auto fileSize = file_->size(); fileSize && *fileSize < kBufferSize)
+        size = std::max(static_cast<std::size_t>(*fileSize), kMinBufferSize);
     buffer_.resize(size);
 }
 
-BinaryFile::~BinaryFile() {
-    if (file_ != nullptr) std::fclose(file_);
-}
+BinaryFile::~BinaryFile() = default;
 
 bool BinaryFile::refill() {
-    if (file_ == nullptr) return false;
-    // Reading the descriptor straight into our own buffer saves the stream's second copy.
-    ssize_t count;
-    do {
-        count = ::read(fileno(file_), buffer_.data(), buffer_.size());
-    } while (count < 0 && errno == EINTR);
-    if (count <= 0) return false;
+    if (file_ == nullptr || readFailed_) return false;
+    const ReadCount count = file_->read(buffer_.data(), buffer_.size());
+    readFailed_ = count.failed;
+    if (count.bytes == 0) return false;
     next_ = buffer_.data();
-    end_ = next_ + count;
+    end_ = next_ + count.bytes;
     return true;
 }
 

@@ -1,0 +1,72 @@
+#include "io/file_layer.h"
+
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quillet {
+
+namespace {
+
+class PosixFile final : public InputFile {
+public:
+    PosixFile() = default;
+    PosixFile(const PosixFile&) = delete;
+    PosixFile& operator=(const PosixFile&) = delete;
+    ~PosixFile() override {
+        if (fd_ >= 0) ::close(fd_);
+    }
+
+    /// Opens `path` as described at FileLayer::openForReading; false when it is not to be read.
+    bool open(const std::string& path) {
+        // O_NONBLOCK keeps the open of a FIFO without a writer from hanging; it is cleared again
+        // before any read, which then blocks (or not) as on any regular file.
+        fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd_ < 0) return false;
+        struct stat info {};
+        if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+        const int flags = ::fcntl(fd_, F_GETFL);
+        if (flags >= 0) ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
+        return true;
+    }
+
+    ReadCount read(std::uint8_t* buffer, std::size_t capacity) override {
+        // Straight into the caller's buffer: a stream's own buffer would be a second copy.
+        ssize_t count;
+        do {
+            count = ::read(fd_, buffer, capacity < SSIZE_MAX ? capacity : SSIZE_MAX);
+        } while (count < 0 && errno == EINTR);
+        if (count < 0) return {0, true};
+        return {static_cast<std::size_t>(count), false};
+    }
+
+    std::optional<std::uint64_t> size() override {
+        struct stat info {};
+        if (::fstat(fd_, &info) != 0 || info.st_size < 0) return std::nullopt;
+        return static_cast<std::uint64_t>(info.st_size);
+    }
+
+private:
+    int fd_ = -1;
+};
+
+class PosixFiles final : public FileLayer {
+public:
+    std::unique_ptr<InputFile> openForReading(const std::string& path) override {
+        // Made before the open, so that no descriptor is left behind if memory runs out.
+        auto file = std::make_unique<PosixFile>();
+        if (!file->open(path)) return nullptr;
+        return file;
+    }
+};
+
+} // namespace
+
+FileLayer& systemFiles() {
+    static PosixFiles files;
+    return files;
+}
+
+} // namespace quillet

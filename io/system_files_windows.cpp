@@ -1,0 +1,76 @@
+#include "io/file_layer.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+namespace quillet {
+
+namespace {
+
+class WindowsFile final : public InputFile {
+public:
+    WindowsFile() = default;
+    WindowsFile(const WindowsFile&) = delete;
+    WindowsFile& operator=(const WindowsFile&) = delete;
+    ~WindowsFile() override {
+        if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
+    }
+
+    /// Opens `path` as described at FileLayer::openForReading; false when it is not to be read.
+    bool open(const std::string& path) {
+        // The definition's bytes are the name in the ANSI code page. Sharing everything lets a
+        // log that its device is still writing, or that something may delete, be read; a
+        // program that opened the file without sharing reading keeps us out, as it asked.
+        // Without FILE_FLAG_BACKUP_SEMANTICS a directory cannot be opened at all.
+        handle_ = ::CreateFileA(
+            path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+        if (handle_ == INVALID_HANDLE_VALUE) return false;
+        // NUL, CON, COM1, pipes and the like open as well; only a disk file reads to an end.
+        if (::GetFileType(handle_) != FILE_TYPE_DISK) return false;
+        BY_HANDLE_FILE_INFORMATION info{};
+        return ::GetFileInformationByHandle(handle_, &info) != 0 &&
+               (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    }
+
+    ReadCount read(std::uint8_t* buffer, std::size_t capacity) override {
+        constexpr std::size_t kMaxRead = 1u << 30;
+        DWORD count = 0;
+        // A byte range that another handle has locked fails the read here.
+        if (!::ReadFile(handle_, buffer,
+                        static_cast<DWORD>(capacity < kMaxRead ? capacity : kMaxRead), &count,
+                        nullptr))
+            return {0, true};
+        return {static_cast<std::size_t>(count), false};
+    }
+
+    std::optional<std::uint64_t> size() override {
+        LARGE_INTEGER size{};
+        if (!::GetFileSizeEx(handle_, &size) || size.QuadPart < 0) return std::nullopt;
+        return static_cast<std::uint64_t>(size.QuadPart);
+    }
+
+private:
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
+};
+
+class WindowsFiles final : public FileLayer {
+public:
+    std::unique_ptr<InputFile> openForReading(const std::string& path) override {
+        // Made before the open, so that no handle is left behind if memory runs out.
+        auto file = std::make_unique<WindowsFile>();
+        if (!file->open(path)) return nullptr;
+        return file;
+    }
+};
+
+} // namespace
+
+FileLayer& systemFiles() {
+    static WindowsFiles files;
+    return files;
+}
+
+} // namespace quillet

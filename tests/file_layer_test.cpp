@@ -1,0 +1,116 @@
+#include "failing_files.h"
+#include "io/binary_file.h"
+#include "io/text_mode_file.h"
+#include "load_fixture.h"
+#include "logdef/definition_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace quillet::test {
+namespace {
+
+/// Bytes that differ from their neighbours, so a byte read twice or lost shows.
+Bytes pattern(std::size_t size) {
+    Bytes bytes(size);
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+    return bytes;
+}
+
+/// Everything `file` gives, read in steps that do not divide its buffer.
+Bytes readAll(BinaryFile& file) {
+    Bytes all;
+    std::uint8_t step[1000];
+    for (;;) {
+        const std::size_t count = file.read(step, sizeof step);
+        all.insert(all.end(), step, step + count);
+        if (count < sizeof step) return all;
+    }
+}
+
+TEST(FileLayer, ABinaryFileEndsAtAReadFailureAndTellsItFromTheEnd) {
+    TempDir dir;
+    // Larger than the read buffer, so failures land in the first, a later and the last refill.
+    const Bytes bytes = pattern(600000);
+    const std::string path = dir.write("events.log", bytes);
+    for (const std::uint64_t goodBytes : {0u, 1u, 4095u, 4096u, 262144u, 262145u, 599999u}) {
+        SCOPED_TRACE(goodBytes);
+        FailingFiles files;
+        files.failReadsAfter(path, goodBytes);
+        BinaryFile file(path, files);
+        ASSERT_TRUE(file.isOpen());
+        EXPECT_EQ(readAll(file), Bytes(bytes.begin(), bytes.begin() + goodBytes));
+        EXPECT_TRUE(file.readFailed());
+        EXPECT_EQ(file.readByte(), -1);
+    }
+    BinaryFile whole(path);
+    EXPECT_EQ(readAll(whole), bytes);
+    EXPECT_FALSE(whole.readFailed());
+}
+
+TEST(FileLayer, ADefinitionCutShortByAReadFailureIsMalformed) {
+    TempDir dir;
+    const std::string path = dir.write("test.def", "events.log\n16\n1\n0\n255\nA\n");
+    FailingFiles files;
+    files.failReadsAfter(path, 13); // in the middle of line 2, "16"
+    TextModeFile file(path, files);
+    ASSERT_TRUE(file.isOpen());
+    try {
+        (void)readDefinition(file);
+        ADD_FAILURE() << "a definition cut short was accepted";
+    } catch (const DefinitionError& error) {
+        EXPECT_EQ(error.status(), DefinitionStatus::NoLineFeed);
+        EXPECT_EQ(error.line(), 2);
+    }
+    EXPECT_TRUE(file.readFailed());
+    EXPECT_TRUE(file.atEnd());
+}
+
+TEST(FileLayer, TheLoadOpensBothFilesFromTheLayerItIsGiven) {
+    TempDir dir;
+    const std::string log = dir.write("events.log", afterHeader().raw({0xFF}).bytes());
+    const std::string definition =
+        dir.write("test.def", definitionText(log, 2, 1, 0, 0xFF, {"Name (s01)"}));
+    struct Case {
+        const char* name;
+        std::string refused;
+        LoadOutcome outcome;
+        Texts captions;
+    };
+    const Case cases[] = {
+        {"definition", definition, LoadOutcome::NoDefinition, {"#"}},
+        {"log", log, LoadOutcome::NoLog, {"#", "Name (s01)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FailingFiles files;
+        files.refuseOpen(c.refused);
+        LogTable table;
+        RecordingHost host;
+        EXPECT_EQ(runLoad(definition, table, host, files).outcome, c.outcome);
+        EXPECT_EQ(columnCaptions(table), c.captions);
+        EXPECT_TRUE(host.calls.empty());
+    }
+}
+
+TEST(SystemFiles, GiveTheSizeOfAFileBeyondFourGibibytes) {
+    TempDir dir;
+    const std::string path = dir.write("big.log", Bytes{1, 0, 0xFF});
+    // Sparse on the file systems tests run on: nothing is written but the size.
+    constexpr std::uint64_t kSize = (std::uint64_t{5} << 30) + 3;
+    std::filesystem::resize_file(path, kSize);
+    auto file = systemFiles().openForReading(path);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->size(), kSize);
+    std::uint8_t start[3] = {};
+    const ReadCount count = file->read(start, sizeof start);
+    EXPECT_EQ(count.bytes, 3u);
+    EXPECT_FALSE(count.failed);
+    EXPECT_EQ(Bytes(start, start + 3), (Bytes{1, 0, 0xFF}));
+}
+
+} // namespace
+} // namespace quillet::test
