@@ -1,4 +1,5 @@
 #include "test_support.h"
+#include "text/shown_text.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -151,7 +152,8 @@ TEST_F(QuilletDump, RejectsAWrongCommandLineWithAUsageLine) {
         const auto run = dump(arguments);
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
-        EXPECT_NE(run.err.find("usage: quillet-dump [--format csv|json] [DEFINITION]"),
+        EXPECT_NE(run.err.find("usage: quillet-dump [--format csv|json] [--encoding shown|bytes] "
+                               "[--bom] [DEFINITION]"),
                   std::string::npos)
             << run.err;
     }
@@ -165,6 +167,67 @@ TEST_F(QuilletDump, ExplainsItselfOnRequest) {
         for (const char* word : {"--format", "DEFINITION", "json", "csv", "Exit status"})
             EXPECT_NE(run.out.find(word), std::string::npos) << word << " missing from:\n"
                                                              << run.out;
+    }
+}
+
+TEST_F(QuilletDump, ShownTextIsUtf8AsTheViewerShowsItInBothFormats) {
+    // A caption and texts that are valid UTF-8, Windows-1252, and neither.
+    const std::string caption = "T\xE9xt (s01)";
+    const std::string texts[] = {"\x80 5", "Gr\xC3\xBC\xC3\x9F", "\xC3\xBC\x93"};
+    LogBytes log;
+    log.raw({1, 0});
+    for (const std::string& text : texts)
+        log.raw({0xFF}).text(0x01, text);
+    dir.write("test.def", definitionText("events.log", 2, 1, 0, 0xFF, {caption}));
+    dir.write("events.log", log.bytes());
+
+    std::string csv = "#," + shownText(caption) + "\r\n";
+    for (int row = 0; row < 3; ++row)
+        csv += std::to_string(row + 1) + "," + shownText(texts[row]) + "\r\n";
+    for (const char* arguments : {"test.def", "--encoding shown test.def"}) {
+        const auto run = dump(arguments);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, csv) << arguments;
+    }
+    EXPECT_EQ(dump("--bom test.def").out, "\xEF\xBB\xBF" + csv);
+
+    const auto json = nlohmann::json::parse(dump("--format json test.def").out);
+    EXPECT_EQ(json["columns"][1]["caption"], shownText(caption));
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(json["rows"][row][1], shownText(texts[row])) << "row " << row + 1;
+}
+
+TEST_F(QuilletDump, BytesKeepEveryByteValueInBothFormats) {
+    std::string every;
+    for (int code = 1; code < 256; ++code)
+        every += static_cast<char>(code);
+    dir.write("test.def", definitionText("events.log", 2, 1, 0, 0xFF, {"All (s01)"}));
+    dir.write("events.log", LogBytes().raw({1, 0, 0xFF}).text(0x01, every).bytes());
+
+    std::string quoted;
+    for (const char c : every)
+        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    EXPECT_EQ(dump("--encoding bytes test.def").out, "#,All (s01)\r\n1,\"" + quoted + "\"\r\n");
+
+    const auto json = nlohmann::json::parse(dump("--encoding bytes --format json test.def").out);
+    const std::string utf8 = json["rows"][0][1];
+    std::string bytes; // back from one character per byte
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        bytes += lead < 0x80 ? static_cast<char>(lead)
+                             : static_cast<char>(((lead & 0x03) << 6) | (utf8[++i] & 0x3F));
+    }
+    EXPECT_EQ(bytes, every);
+}
+
+TEST_F(QuilletDump, AByteOrderMarkGoesWithShownCsvOnly) {
+    writeFiles("test.def", goodLog());
+    for (const char* arguments : {"--bom --format json test.def", "--bom --encoding bytes test.def",
+                                  "--bom --encoding utf16"}) {
+        const auto run = dump(arguments);
+        EXPECT_EQ(run.status, 2) << arguments;
+        EXPECT_EQ(run.out, "") << arguments;
+        EXPECT_NE(run.err.find("usage: quillet-dump"), std::string::npos) << arguments;
     }
 }
 

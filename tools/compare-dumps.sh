@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs two builds of quillet-dump on the same inputs and fails unless they agree byte for byte:
 # standard output and standard error, CSV and JSON, and the exit status. Made to hold the
-# Windows exporter (under wine) against the Linux one.
+# Windows exporter (under wine) against the Linux one. Both write texts as bytes: the shown
+# encoding is each system's own (the ANSI code page on Windows) and may rightly differ.
 #
 # Usage: tools/compare-dumps.sh REFERENCE_DUMP OTHER_DUMP [CORE_TESTS]
 #   REFERENCE_DUMP  e.g. build/tools/quillet-dump
@@ -49,10 +50,10 @@ for definition in "$work/example/quillet.def" $(find "$work/kept" -name '*.def' 
     for format in csv json; do
         inputs=$((inputs + 1))
         status_reference=0
-        (cd "$directory" && "$reference" --format "$format" "$name") \
+        (cd "$directory" && "$reference" --encoding bytes --format "$format" "$name") \
             >"$work/reference.out" 2>"$work/reference.err" || status_reference=$?
         status_other=0
-        (cd "$directory" && run_other --format "$format" "$name") \
+        (cd "$directory" && run_other --encoding bytes --format "$format" "$name") \
             >"$work/other.out" 2>"$work/other.err" || status_other=$?
         case " $statuses " in *" $status_reference "*) ;; *) statuses="$statuses $status_reference" ;; esac
         if [ "$status_reference" != "$status_other" ] ||

@@ -66,20 +66,37 @@ int main(int argc, char** argv) {
                  "4 the table could not be written (wins over every other status).",
                  "quillet-dump"};
     std::string format = "csv";
+    std::string encoding = "shown";
+    bool byteOrderMark = false;
     std::string definitionPath = "quillet.def";
     app.add_option("--format", format, "Output format")
         ->check(CLI::IsMember({"csv", "json"}))
         ->capture_default_str();
+    app.add_option("--encoding", encoding,
+                   "shown: UTF-8 as the viewer on this system shows the texts; bytes: nothing "
+                   "lost (CSV bytes as they are, JSON a character per byte)")
+        ->check(CLI::IsMember({"shown", "bytes"}))
+        ->capture_default_str();
+    app.add_flag("--bom", byteOrderMark,
+                 "Start CSV with a UTF-8 byte-order mark (CSV and shown only)");
     app.add_option("DEFINITION", definitionPath, "Definition file")->capture_default_str();
+    constexpr const char* kUsageLine =
+        "usage: quillet-dump [--format csv|json] [--encoding shown|bytes] [--bom] [DEFINITION]\n";
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& help) {
         return app.exit(help);
     } catch (const CLI::ParseError& error) {
         app.exit(error);
-        std::cerr << "usage: quillet-dump [--format csv|json] [DEFINITION]\n";
+        std::cerr << kUsageLine;
         return kUsage;
     }
+    if (byteOrderMark && (format != "csv" || encoding != "shown")) {
+        std::cerr << "quillet-dump: --bom goes with CSV in the shown encoding only\n" << kUsageLine;
+        return kUsage;
+    }
+    const auto textEncoding =
+        encoding == "bytes" ? quillet::TextEncoding::Bytes : quillet::TextEncoding::Shown;
 
     quillet::LogTable table;
     DumpHost host;
@@ -90,10 +107,12 @@ int main(int argc, char** argv) {
     quillet::FileSink sink(stdout);
     {
         quillet::OutputBuffer out(sink);
-        if (format == "json")
-            quillet::writeJson(table, result.outcome, host.message, out);
-        else
-            quillet::writeCsv(table, out);
+        if (format == "json") {
+            quillet::writeJson(table, result.outcome, host.message, out, textEncoding);
+        } else {
+            if (byteOrderMark) out.append("\xEF\xBB\xBF");
+            quillet::writeCsv(table, out, textEncoding);
+        }
         out.flush();
     }
     if (!sink.finish()) endForWriteError(sink.error());

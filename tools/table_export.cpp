@@ -2,12 +2,14 @@
 
 #include "logfile/field_format.h"
 #include "table/log_table.h"
+#include "text/shown_text.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace quillet {
@@ -32,6 +34,23 @@ void writeRendered(OutputBuffer& out, Rendering rendering, Field field) {
     out.commit(at + formatField(rendering, field, at));
 }
 
+/// A text in the encoding asked for, converted where that needs it into `scratch`.
+class Encoder {
+public:
+    explicit Encoder(TextEncoding encoding) : encoding_(encoding) {}
+    [[nodiscard]] TextEncoding encoding() const { return encoding_; }
+
+    [[nodiscard]] std::string_view operator()(std::string_view bytes) {
+        if (encoding_ == TextEncoding::Bytes) return bytes;
+        scratch_.resize(bytes.size() * kMaxShownBytesPerByte);
+        return std::string_view(scratch_.data(), shownText(bytes, scratch_.data()));
+    }
+
+private:
+    TextEncoding encoding_;
+    std::string scratch_;
+};
+
 // CSV
 
 void csvText(OutputBuffer& out, std::string_view text) {
@@ -48,7 +67,7 @@ void csvText(OutputBuffer& out, std::string_view text) {
     out.put('"');
 }
 
-void csvCell(OutputBuffer& out, Rendering rendering, Field field) {
+void csvCell(OutputBuffer& out, Encoder& encode, Rendering rendering, Field field) {
     if (field.empty()) return;
     if (rendering == Rendering::ByLength) {
         writeRendered(out, rendering, field);
@@ -61,20 +80,21 @@ void csvCell(OutputBuffer& out, Rendering rendering, Field field) {
         return;
     }
     std::array<char, kMaxFieldTextLength> text;
-    csvText(out, std::string_view(text.data(), formatField(rendering, field, text.data())));
+    csvText(out, encode(std::string_view(text.data(), formatField(rendering, field, text.data()))));
 }
 
-void csvRowCaption(OutputBuffer& out, const LogTable& table, int row) {
+void csvRowCaption(OutputBuffer& out, Encoder& encode, const LogTable& table, int row) {
     if (const std::string* edited = table.editedCaption(row))
-        csvText(out, *edited);
+        csvText(out, encode(*edited));
     else
         writeNumber(out, static_cast<long long>(row) + 1);
 }
 
 // JSON
 
-/// A JSON string of `text`, each byte taken as the character of the same code.
-void jsonText(OutputBuffer& out, std::string_view text) {
+/// A JSON string of `text`: each byte taken as the character of the same code, or, for UTF-8,
+/// the bytes from 0x80 on as they are.
+void jsonText(OutputBuffer& out, std::string_view text, bool utf8) {
     static constexpr char kHex[] = "0123456789abcdef";
     // A byte takes at most six characters (\u00xx); the text goes in pieces so that any length
     // fits the buffer.
@@ -121,7 +141,7 @@ void jsonText(OutputBuffer& out, std::string_view text) {
                     p[4] = kHex[code >> 4];
                     p[5] = kHex[code & 0x0F];
                     p += 6;
-                } else if (code < 0x80) {
+                } else if (code < 0x80 || utf8) {
                     *p++ = c;
                 } else {
                     *p++ = static_cast<char>(0xC0 | (code >> 6));
@@ -134,7 +154,11 @@ void jsonText(OutputBuffer& out, std::string_view text) {
     out.put('"');
 }
 
-void jsonCell(OutputBuffer& out, Rendering rendering, Field field) {
+void jsonText(OutputBuffer& out, Encoder& encode, std::string_view bytes) {
+    jsonText(out, encode(bytes), encode.encoding() == TextEncoding::Shown);
+}
+
+void jsonCell(OutputBuffer& out, Encoder& encode, Rendering rendering, Field field) {
     if (field.empty()) {
         out.append("\"\"");
     } else if (plainRendering(rendering)) {
@@ -143,13 +167,14 @@ void jsonCell(OutputBuffer& out, Rendering rendering, Field field) {
         out.put('"');
     } else {
         std::array<char, kMaxFieldTextLength> text;
-        jsonText(out, std::string_view(text.data(), formatField(rendering, field, text.data())));
+        jsonText(out, encode,
+                 std::string_view(text.data(), formatField(rendering, field, text.data())));
     }
 }
 
-void jsonRowCaption(OutputBuffer& out, const LogTable& table, int row) {
+void jsonRowCaption(OutputBuffer& out, Encoder& encode, const LogTable& table, int row) {
     if (const std::string* edited = table.editedCaption(row)) {
-        jsonText(out, *edited);
+        jsonText(out, encode, *edited);
         return;
     }
     out.put('"');
@@ -175,11 +200,12 @@ std::string_view outcomeName(LoadOutcome outcome) {
     return "corrupted";
 }
 
-void writeCsv(const LogTable& table, OutputBuffer& out) {
+void writeCsv(const LogTable& table, OutputBuffer& out, TextEncoding encoding) {
+    Encoder encode(encoding);
     const int columns = table.columnCount();
     for (int column = 0; column < columns; ++column) {
         if (column > 0) out.put(',');
-        csvText(out, table.columnCaption(column));
+        csvText(out, encode(table.columnCaption(column)));
     }
     out.append("\r\n");
     std::vector<Rendering> renderings(static_cast<std::size_t>(columns));
@@ -187,27 +213,28 @@ void writeCsv(const LogTable& table, OutputBuffer& out) {
         renderings[static_cast<std::size_t>(column)] = table.columnRendering(column);
     std::vector<Field> fields;
     for (int row = 0; row < table.rowCount(); ++row) {
-        csvRowCaption(out, table, row);
+        csvRowCaption(out, encode, table, row);
         table.rowFields(row, fields);
         for (std::size_t column = 1; column < fields.size(); ++column) {
             out.put(',');
-            csvCell(out, renderings[column], fields[column]);
+            csvCell(out, encode, renderings[column], fields[column]);
         }
         out.append("\r\n");
     }
 }
 
 void writeJson(const LogTable& table, LoadOutcome outcome, std::string_view message,
-               OutputBuffer& out) {
+               OutputBuffer& out, TextEncoding encoding) {
+    Encoder encode(encoding);
     out.append("{\"outcome\": ");
-    jsonText(out, outcomeName(outcome));
+    jsonText(out, encode, outcomeName(outcome));
     out.append(", \"message\": ");
-    jsonText(out, message);
+    jsonText(out, encode, message);
     out.append(", \"columns\": [");
     const int columns = table.columnCount();
     for (int column = 0; column < columns; ++column) {
         out.append(column > 0 ? ", {\"caption\": " : "{\"caption\": ");
-        jsonText(out, table.columnCaption(column));
+        jsonText(out, encode, table.columnCaption(column));
         out.append(", \"width\": ");
         writeNumber(out, table.columnWidth(column));
         out.put('}');
@@ -219,29 +246,29 @@ void writeJson(const LogTable& table, LoadOutcome outcome, std::string_view mess
     std::vector<Field> fields;
     for (int row = 0; row < table.rowCount(); ++row) {
         out.append(row > 0 ? ",\n  [" : "\n  [");
-        jsonRowCaption(out, table, row);
+        jsonRowCaption(out, encode, table, row);
         table.rowFields(row, fields);
         for (std::size_t column = 1; column < fields.size(); ++column) {
             out.append(", ");
-            jsonCell(out, renderings[column], fields[column]);
+            jsonCell(out, encode, renderings[column], fields[column]);
         }
         out.put(']');
     }
     out.append(table.rowCount() > 0 ? "\n]}\n" : "]}\n");
 }
 
-void writeCsv(const LogTable& table, std::ostream& out) {
+void writeCsv(const LogTable& table, std::ostream& out, TextEncoding encoding) {
     StreamSink sink(out);
     OutputBuffer buffer(sink);
-    writeCsv(table, buffer);
+    writeCsv(table, buffer, encoding);
     buffer.flush();
 }
 
 void writeJson(const LogTable& table, LoadOutcome outcome, std::string_view message,
-               std::ostream& out) {
+               std::ostream& out, TextEncoding encoding) {
     StreamSink sink(out);
     OutputBuffer buffer(sink);
-    writeJson(table, outcome, message, buffer);
+    writeJson(table, outcome, message, buffer, encoding);
     buffer.flush();
 }
 
