@@ -20,16 +20,23 @@ BinaryFile::BinaryFile(const std::string& path, FileLayer& files)
     if (const auto fileSize = file_->size(); fileSize && *fileSize < kBufferSize)
         size = std::max(static_cast<std::size_t>(*fileSize), kMinBufferSize);
     buffer_.resize(size);
+    next_ = end_ = buffer_.data();
 }
 
 BinaryFile::~BinaryFile() = default;
 
 bool BinaryFile::refill() {
-    if (file_ == nullptr || readFailed_) return false;
+    if (file_ == nullptr) return false;
+    bufferStart_ = position();
+    next_ = end_ = buffer_.data();
+    // Bytes that came with a failure are still the log's; the failure is told at the next read.
+    if (readFailed_) throw LogReadError(bufferStart_);
     const ReadCount count = file_->read(buffer_.data(), buffer_.size());
     readFailed_ = count.failed;
-    if (count.bytes == 0) return false;
-    next_ = buffer_.data();
+    if (count.bytes == 0) {
+        if (readFailed_) throw LogReadError(bufferStart_);
+        return false;
+    }
     end_ = next_ + count.bytes;
     return true;
 }

@@ -6,10 +6,24 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace quillet {
+
+/// A read of the log failed: the disk, the network or a lock refused the bytes at `position`.
+/// The log is then unusable from there on, and nothing read after it could be trusted.
+class LogReadError : public std::runtime_error {
+public:
+    explicit LogReadError(std::uint64_t position)
+        : std::runtime_error("read error"), position_(position) {}
+    /// The offset in the log of the first byte that could not be read.
+    [[nodiscard]] std::uint64_t position() const { return position_; }
+
+private:
+    std::uint64_t position_;
+};
 
 /// A log opened read-only and read front to back through a large buffer, one byte or one run
 /// of bytes at a time, with no look-ahead visible to the caller.
@@ -24,8 +38,13 @@ public:
 
     [[nodiscard]] bool isOpen() const { return file_ != nullptr; }
 
-    /// True once a read has failed; reading then ends there as it does at the end of the file.
-    [[nodiscard]] bool readFailed() const { return readFailed_; }
+    /// The offset in the log of the next byte a read returns.
+    [[nodiscard]] std::uint64_t position() const {
+        return bufferStart_ + static_cast<std::uint64_t>(next_ - buffer_.data());
+    }
+
+    // Every read below throws LogReadError where the system fails to read the log: a damaged
+    // disk must not pass for the log's end.
 
     /// The next byte, or -1 at the end of the file.
     int readByte() {
@@ -58,6 +77,7 @@ private:
     std::vector<std::uint8_t> buffer_;
     const std::uint8_t* next_ = nullptr;
     const std::uint8_t* end_ = nullptr;
+    std::uint64_t bufferStart_ = 0; ///< the log's offset of the buffer's first byte
     bool readFailed_ = false;
 };
 

@@ -31,7 +31,7 @@ Bytes readAll(BinaryFile& file) {
     }
 }
 
-TEST(FileLayer, ABinaryFileEndsAtAReadFailureAndTellsItFromTheEnd) {
+TEST(FileLayer, ABinaryFileGivesTheBytesBeforeAReadFailureThenThrowsWhereItFailed) {
     TempDir dir;
     // Larger than the read buffer, so failures land in the first, a later and the last refill.
     const Bytes bytes = pattern(600000);
@@ -42,13 +42,20 @@ TEST(FileLayer, ABinaryFileEndsAtAReadFailureAndTellsItFromTheEnd) {
         files.failReadsAfter(path, goodBytes);
         BinaryFile file(path, files);
         ASSERT_TRUE(file.isOpen());
-        EXPECT_EQ(readAll(file), Bytes(bytes.begin(), bytes.begin() + goodBytes));
-        EXPECT_TRUE(file.readFailed());
-        EXPECT_EQ(file.readByte(), -1);
+        Bytes read;
+        try {
+            for (int byte = file.readByte(); byte >= 0; byte = file.readByte())
+                read.push_back(static_cast<std::uint8_t>(byte));
+            ADD_FAILURE() << "the failure was taken for the end of the log";
+        } catch (const LogReadError& error) {
+            EXPECT_EQ(error.position(), goodBytes);
+        }
+        EXPECT_EQ(read, Bytes(bytes.begin(), bytes.begin() + goodBytes));
+        EXPECT_EQ(file.position(), goodBytes);
     }
     BinaryFile whole(path);
     EXPECT_EQ(readAll(whole), bytes);
-    EXPECT_FALSE(whole.readFailed());
+    EXPECT_EQ(whole.position(), bytes.size());
 }
 
 TEST(FileLayer, ADefinitionCutShortByAReadFailureIsMalformed) {
@@ -93,6 +100,28 @@ TEST(FileLayer, TheLoadOpensBothFilesFromTheLayerItIsGiven) {
         EXPECT_EQ(runLoad(definition, table, host, files).outcome, c.outcome);
         EXPECT_EQ(columnCaptions(table), c.captions);
         EXPECT_TRUE(host.calls.empty());
+    }
+}
+
+TEST(FileLayer, AReadErrorInTheLogFailsTheLoadWithTheRowsSoFar) {
+    TempDir dir;
+    LogBytes bytes = afterHeader();
+    for (int row = 1; row <= 3; ++row)
+        bytes.raw({0xFF}).text(0x01, "row " + std::to_string(row));
+    const std::string log = dir.write("events.log", bytes.bytes());
+    const std::string definition =
+        dir.write("test.def", definitionText(log, 2, 1, 0, 0xFF, {"Name (s01)"}));
+    // Each row takes 8 bytes after the 2 of the header: the failure lands in the third row's
+    // field, or in its marker's place.
+    for (const std::uint64_t goodBytes : {2u, 18u, 20u, 25u}) {
+        SCOPED_TRACE(goodBytes);
+        FailingFiles files;
+        files.failReadsAfter(log, goodBytes);
+        LogTable table;
+        RecordingHost host;
+        EXPECT_EQ(runLoad(definition, table, host, files).outcome, LoadOutcome::Corrupted);
+        EXPECT_EQ(host.calls, messageAndEnd(kCorruptedMessage));
+        EXPECT_EQ(table.rowCount(), static_cast<int>((goodBytes - 2 + 7) / 8));
     }
 }
 

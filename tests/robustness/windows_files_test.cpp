@@ -279,14 +279,12 @@ TEST(LockedLog, AReadIntoARangeAnotherProgramLockedFails) {
     // not with an end of file.
     BinaryFile log(path);
     ASSERT_TRUE(log.isOpen());
-    EXPECT_EQ(log.readByte(), -1);
-    EXPECT_TRUE(log.readFailed());
+    EXPECT_THROW((void)log.readByte(), LogReadError);
 
     ASSERT_TRUE(::UnlockFileEx(other, 0, 16, 0, &range));
     BinaryFile unlocked(path);
     std::uint8_t first[32];
     EXPECT_EQ(unlocked.read(first, sizeof first), sizeof first);
-    EXPECT_FALSE(unlocked.readFailed());
 }
 
 TEST(AnsiName, TheDefinitionsBytesNameTheLogInTheAnsiCodePage) {
