@@ -1,8 +1,18 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace quillet {
+
+/// How far a load has come through its log.
+struct LoadProgress {
+    std::string_view logFileName;         ///< as the definition names it
+    std::uint64_t bytesRead = 0;          ///< of the log, header included
+    std::optional<std::uint64_t> logSize; ///< when the system could tell
+    int rows = 0;                         ///< in the table so far
+};
 
 /// What the load needs from the program around it: a way to tell the user, and a way to ask
 /// for the end. The window shows a message box and quits its event loop; the exporter writes
@@ -14,6 +24,10 @@ public:
     virtual void showMessage(std::string_view text, std::string_view caption) = 0;
     /// Asks the program to end once the load has returned; returns at once.
     virtual void requestEnd() = 0;
+    /// Hears how far the load has come, each time it has read another large piece of the log.
+    /// Returning false stops the load there, as if the log ended: the table keeps the rows read
+    /// so far and the load counts as filled, since the user asked for it.
+    virtual bool continueLoad(const LoadProgress&) { return true; }
 };
 
 } // namespace quillet

@@ -31,6 +31,9 @@ LoadOutcome loadSteps(const std::string& definitionPath, LogTable& table, LoadHo
     table.addDefinitionColumns(definition.columnCaptions);
     BinaryFile log(definition.logFileName, files);
     if (!log.isOpen()) return LoadOutcome::NoLog;
+    log.onRefill([&](std::uint64_t position) {
+        return host.continueLoad({definition.logFileName, position, log.size(), table.rowCount()});
+    });
     if (readRecords(log, definition, table) == ReadResult::WrongVersion) {
         host.showMessage(kWrongVersionMessage, kMessageCaption);
         host.requestEnd();

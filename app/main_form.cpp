@@ -10,10 +10,11 @@
 namespace quillet {
 
 TMainForm* MainForm = nullptr;
+std::chrono::milliseconds loadProgressDelay = WindowLoadHost::kProgressDelay;
 
 TMainForm::TMainForm() : TForm("TMainForm"), List(FindListView("List")) {
     if (List == nullptr) throw std::logic_error("the main form's description holds no list");
-    WindowLoadHost host;
+    WindowLoadHost host(loadProgressDelay);
     List->BeginUpdate();
     runLoad(definitionFileName(Application->ExeName()), List->Table(), host);
     List->EndUpdate();

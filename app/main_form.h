@@ -2,6 +2,8 @@
 
 #include "platform/form.h"
 
+#include <chrono>
+
 namespace quillet {
 
 class TListView;
@@ -18,6 +20,9 @@ public:
 
     TListView* List = nullptr;
 };
+
+/// How long the load runs before a progress window shows: half a second, or less in tests.
+extern std::chrono::milliseconds loadProgressDelay;
 
 /// The main window from the moment its construction begins until it is destroyed.
 extern TMainForm* MainForm;

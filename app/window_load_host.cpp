@@ -1,15 +1,39 @@
 #include "app/window_load_host.h"
 
 #include "platform/application.h"
+#include "platform/progress_window.h"
+#include "text/shown_text.h"
+
+#include <string>
 
 namespace quillet {
 
+WindowLoadHost::WindowLoadHost(std::chrono::milliseconds progressDelay)
+    : started_(std::chrono::steady_clock::now()), progressDelay_(progressDelay) {}
+
+WindowLoadHost::~WindowLoadHost() = default;
+
 void WindowLoadHost::showMessage(std::string_view text, std::string_view caption) {
+    // A message ends the load; it is read with nothing else on screen.
+    progress_.reset();
     Application->MessageBox(text, caption, MB_OK);
 }
 
 void WindowLoadHost::requestEnd() {
     Application->Terminate();
+}
+
+bool WindowLoadHost::continueLoad(const LoadProgress& progress) {
+    if (progress_ == nullptr) {
+        if (std::chrono::steady_clock::now() - started_ < progressDelay_) return true;
+        progress_ =
+            std::make_unique<TProgressWindow>("Loading \u2013 " + shownText(progress.logFileName));
+    }
+    const double share =
+        progress.logSize && *progress.logSize > 0
+            ? static_cast<double>(progress.bytesRead) / static_cast<double>(*progress.logSize)
+            : -1.0;
+    return progress_->Update(share, std::to_string(progress.rows) + " rows so far");
 }
 
 } // namespace quillet

@@ -2,13 +2,31 @@
 
 #include "app/load_host.h"
 
+#include <chrono>
+#include <memory>
+
 namespace quillet {
 
-/// The load's messages as modal boxes, and its end request as the application's terminate.
+class TProgressWindow;
+
+/// The load's messages as modal boxes, its end request as the application's terminate, and,
+/// for a load that takes a while, a progress window with which the user can cut it short.
 class WindowLoadHost final : public LoadHost {
 public:
+    /// How long a load runs before its progress window shows; a quicker load shows none.
+    static constexpr std::chrono::milliseconds kProgressDelay{500};
+
+    explicit WindowLoadHost(std::chrono::milliseconds progressDelay = kProgressDelay);
+    ~WindowLoadHost() override;
+
     void showMessage(std::string_view text, std::string_view caption) override;
     void requestEnd() override;
+    bool continueLoad(const LoadProgress& progress) override;
+
+private:
+    std::chrono::steady_clock::time_point started_;
+    std::chrono::milliseconds progressDelay_;
+    std::unique_ptr<TProgressWindow> progress_;
 };
 
 } // namespace quillet

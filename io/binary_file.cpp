@@ -17,8 +17,9 @@ BinaryFile::BinaryFile(const std::string& path, FileLayer& files)
     // spend their time mapping and clearing a quarter megabyte each. A log that grows after
     // this is still read to its end, in more steps.
     std::size_t size = kBufferSize;
-    if (const auto fileSize = file_->size(); fileSize && *fileSize < kBufferSize)
-        size = std::max(static_cast<std::size_t>(*fileSize), kMinBufferSize);
+    size_ = file_->size();
+    if (size_ && *size_ < kBufferSize)
+        size = std::max(static_cast<std::size_t>(*size_), kMinBufferSize);
     buffer_.resize(size);
     next_ = end_ = buffer_.data();
 }
@@ -26,9 +27,13 @@ BinaryFile::BinaryFile(const std::string& path, FileLayer& files)
 BinaryFile::~BinaryFile() = default;
 
 bool BinaryFile::refill() {
-    if (file_ == nullptr) return false;
+    if (file_ == nullptr || stopped_) return false;
     bufferStart_ = position();
     next_ = end_ = buffer_.data();
+    if (onRefill_ && !onRefill_(bufferStart_)) {
+        stopped_ = true;
+        return false;
+    }
     // Bytes that came with a failure are still the log's; the failure is told at the next read.
     if (readFailed_) throw LogReadError(bufferStart_);
     const ReadCount count = file_->read(buffer_.data(), buffer_.size());

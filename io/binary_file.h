@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -37,6 +39,16 @@ public:
     ~BinaryFile();
 
     [[nodiscard]] bool isOpen() const { return file_ != nullptr; }
+
+    /// The log's size when it was opened, if the system could tell.
+    [[nodiscard]] std::optional<std::uint64_t> size() const { return size_; }
+
+    /// Called before each refill of the read buffer with the offset reached; when it returns
+    /// false, reading ends there as at the end of the log. At most once per buffer, so a
+    /// caller may afford real work in it (showing progress).
+    void onRefill(std::function<bool(std::uint64_t position)> observer) {
+        onRefill_ = std::move(observer);
+    }
 
     /// The offset in the log of the next byte a read returns.
     [[nodiscard]] std::uint64_t position() const {
@@ -78,7 +90,10 @@ private:
     const std::uint8_t* next_ = nullptr;
     const std::uint8_t* end_ = nullptr;
     std::uint64_t bufferStart_ = 0; ///< the log's offset of the buffer's first byte
+    std::optional<std::uint64_t> size_;
+    std::function<bool(std::uint64_t)> onRefill_;
     bool readFailed_ = false;
+    bool stopped_ = false;
 };
 
 } // namespace quillet

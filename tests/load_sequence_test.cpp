@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace quillet::test {
@@ -118,6 +121,69 @@ TEST_F(LoadSequence, ResolvesARelativeLogNameAgainstTheCurrentDirectory) {
     EXPECT_EQ(result.outcome, LoadOutcome::Filled);
     EXPECT_EQ(result.logFileName, "events.log");
     EXPECT_EQ(rowTexts(table), (Rows{{"1", "7"}}));
+}
+
+} // namespace
+} // namespace quillet::test
+
+namespace quillet::test {
+namespace {
+
+/// Hears the load's progress and stops it once it has heard `stopAfter` reports.
+class ProgressHost : public RecordingHost {
+public:
+    explicit ProgressHost(std::size_t stopAfter) : stopAfter_(stopAfter) {}
+    bool continueLoad(const LoadProgress& progress) override {
+        heard.push_back({std::string(progress.logFileName), progress.bytesRead, progress.logSize,
+                         progress.rows});
+        return heard.size() < stopAfter_;
+    }
+    struct Heard {
+        std::string logFileName;
+        std::uint64_t bytesRead;
+        std::optional<std::uint64_t> logSize;
+        int rows;
+    };
+    std::vector<Heard> heard;
+
+private:
+    std::size_t stopAfter_;
+};
+
+TEST_F(LoadSequence, ReportsProgressPieceByPieceAndStopsWhereTheHostSays) {
+    // Several read buffers' worth of rows, 16 bytes each.
+    constexpr int kRows = 100000;
+    LogBytes log = afterHeader();
+    for (int row = 0; row < kRows; ++row)
+        log.raw({0xFF}).text(0x01, "sensor reading");
+    const std::string logPath = dir.write("events.log", log.bytes());
+    const std::string definition =
+        dir.write("test.def", definitionText(logPath, 2, 1, 0, 0xFF, {"Name (s01)"}));
+    const std::uint64_t size = log.bytes().size();
+
+    ProgressHost whole(SIZE_MAX);
+    LogTable all;
+    EXPECT_EQ(runLoad(definition, all, whole).outcome, LoadOutcome::Filled);
+    EXPECT_EQ(all.rowCount(), kRows);
+    ASSERT_GE(whole.heard.size(), 3u);
+    EXPECT_EQ(whole.heard.front().bytesRead, 0u);
+    for (std::size_t i = 1; i < whole.heard.size(); ++i) {
+        EXPECT_GT(whole.heard[i].bytesRead, whole.heard[i - 1].bytesRead);
+        EXPECT_GE(whole.heard[i].rows, whole.heard[i - 1].rows);
+        EXPECT_EQ(whole.heard[i].logSize, size);
+        EXPECT_EQ(whole.heard[i].logFileName, logPath);
+    }
+    EXPECT_EQ(whole.heard.back().bytesRead, size) << "the last report comes at the end";
+
+    // Stopped after the second report: the rows of the first piece, and a filled table.
+    ProgressHost stopping(2);
+    LogTable part;
+    EXPECT_EQ(runLoad(definition, part, stopping).outcome, LoadOutcome::Filled);
+    EXPECT_TRUE(stopping.calls.empty());
+    EXPECT_GT(part.rowCount(), 0);
+    EXPECT_LT(part.rowCount(), kRows);
+    EXPECT_EQ(part.rowCount(), stopping.heard.back().rows);
+    EXPECT_EQ(stopping.heard.size(), 2u);
 }
 
 } // namespace
