@@ -10,12 +10,15 @@
 namespace quillet {
 
 TMainForm* MainForm = nullptr;
+std::optional<std::string> CommandLineDefinition;
 
 TMainForm::TMainForm() : TForm("TMainForm"), List(FindListView("List")) {
     if (List == nullptr) throw std::logic_error("the main form's description holds no list");
     WindowLoadHost host;
     List->BeginUpdate();
-    runLoad(definitionFileName(Application->ExeName()), List->Table(), host);
+    runLoad(CommandLineDefinition ? *CommandLineDefinition
+                                  : definitionFileName(Application->ExeName()),
+            List->Table(), host);
     List->EndUpdate();
 }
 

@@ -2,6 +2,9 @@
 
 #include "platform/form.h"
 
+#include <optional>
+#include <string>
+
 namespace quillet {
 
 class TListView;
@@ -21,5 +24,10 @@ public:
 
 /// The main window from the moment its construction begins until it is destroyed.
 extern TMainForm* MainForm;
+
+/// The definition file named on the command line, as start-up leaves it for the main window's
+/// load: a name that resolves against the current directory. Unset when none was named; the
+/// window then loads the one named after the executable.
+extern std::optional<std::string> CommandLineDefinition;
 
 } // namespace quillet
