@@ -2,6 +2,7 @@
 #include "test_support.h"
 #include "viewer_fixture.h"
 
+#include <QGuiApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -161,6 +162,17 @@ TEST_F(DefinitionArgumentTest, TakesTheDefinitionFromWhatQtLeavesOfTheCommandLin
         EXPECT_EQ(run.status, 0) << arguments.join(' ').toStdString();
         EXPECT_EQ(run.lines.join('\n').toStdString(), lines) << arguments.join(' ').toStdString();
     }
+}
+
+TEST(StartUp, NamesTheDesktopEntryThePackageInstalls) {
+    TApplication application;
+    int argc = 1;
+    char name[] = "quillet";
+    char* argv[] = {name, nullptr};
+    application.Initialize(argc, argv);
+    const QString entry = QGuiApplication::desktopFileName() + ".desktop";
+    EXPECT_TRUE(QFileInfo::exists(QStringLiteral(QUILLET_RESOURCES "/") + entry))
+        << entry.toStdString();
 }
 
 TEST(ExceptionReport, AppendsAFullStopOnlyAfterACharacterSortingAboveIt) {
