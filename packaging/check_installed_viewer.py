@@ -41,22 +41,12 @@ def poll(probe, what):
         time.sleep(0.1)
 
 
-def device_text(data):
-    """A text as the viewer shows it: UTF-8 where the bytes are valid UTF-8, else Windows-1252."""
-    try:
-        return data.decode("utf-8")
-    except UnicodeDecodeError:
-        return data.decode("cp1252", errors="strict")
-
-
 def expected_table(examples):
-    """Headings and rows of the example as the installed quillet-dump decodes it."""
-    dump = subprocess.run(["quillet-dump"], cwd=examples, capture_output=True, check=True,
-                          timeout=TIMEOUT)
-    # The cells are bytes; split them as CSV through Latin-1, which maps every byte to one
-    # character and back, then decode each the way the viewer does.
-    rows = list(csv.reader(io.StringIO(dump.stdout.decode("latin-1"), newline="")))
-    rows = [[device_text(cell.encode("latin-1")) for cell in row] for row in rows]
+    """Headings and rows of the example as the installed quillet-dump writes them, in the texts
+    the viewer shows."""
+    dump = subprocess.run(["quillet-dump", "--format", "csv", "--encoding", "shown"],
+                          cwd=examples, capture_output=True, check=True, timeout=TIMEOUT)
+    rows = list(csv.reader(io.StringIO(dump.stdout.decode("utf-8"), newline="")))
     return rows[0], rows[1:]
 
 
