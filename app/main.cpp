@@ -1,4 +1,5 @@
-// quillet: shows a binary device log, decoded by the definition file in the current directory.
+// quillet [DEFINITION]: shows a binary device log, decoded by the definition file named on the
+// command line, or else by the one named after the executable in the current directory.
 
 #include "app/start_up.h"
 

@@ -11,12 +11,15 @@ namespace quillet {
 
 TMainForm* MainForm = nullptr;
 std::chrono::milliseconds loadProgressDelay = WindowLoadHost::kProgressDelay;
+std::optional<std::string> CommandLineDefinition;
 
 TMainForm::TMainForm() : TForm("TMainForm"), List(FindListView("List")) {
     if (List == nullptr) throw std::logic_error("the main form's description holds no list");
     WindowLoadHost host(loadProgressDelay);
     List->BeginUpdate();
-    runLoad(definitionFileName(Application->ExeName()), List->Table(), host);
+    runLoad(CommandLineDefinition ? *CommandLineDefinition
+                                  : definitionFileName(Application->ExeName()),
+            List->Table(), host);
     List->EndUpdate();
 }
 

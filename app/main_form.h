@@ -3,6 +3,8 @@
 #include "platform/form.h"
 
 #include <chrono>
+#include <optional>
+#include <string>
 
 namespace quillet {
 
@@ -26,5 +28,10 @@ extern std::chrono::milliseconds loadProgressDelay;
 
 /// The main window from the moment its construction begins until it is destroyed.
 extern TMainForm* MainForm;
+
+/// The definition file named on the command line, as start-up leaves it for the main window's
+/// load: a name that resolves against the current directory. Unset when none was named; the
+/// window then loads the one named after the executable.
+extern std::optional<std::string> CommandLineDefinition;
 
 } // namespace quillet

@@ -40,7 +40,9 @@ void TApplication::Initialize(int& argc, char** argv) {
 #ifdef QUILLET_VERSION
     QCoreApplication::setApplicationVersion(QStringLiteral(QUILLET_VERSION));
 #endif
-    QGuiApplication::setDesktopFileName(QStringLiteral("quillet"));
+    // The installed desktop entry's name, which desktops match the window to its menu entry and
+    // icon by; the icon and the AppStream id carry the same name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.quillet.Quillet"));
 }
 
 void TApplication::SetTitle(std::string title) {

@@ -2,11 +2,14 @@
 #include "test_support.h"
 #include "viewer_fixture.h"
 
+#include <QGuiApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace quillet::test {
 namespace {
@@ -17,14 +20,17 @@ struct DriverRun {
     QStringList lines;
 };
 
-/// Runs a copy of the viewer driver in `directory`, on the display-less platform.
-DriverRun runDriver(const std::filesystem::path& executable,
-                    const std::filesystem::path& directory) {
+/// Runs a copy of the viewer driver in `directory` with `arguments`; Qt's platform is the one the
+/// environment names, the display-less one unless told otherwise.
+DriverRun runDriver(const std::filesystem::path& executable, const std::filesystem::path& directory,
+                    const QStringList& arguments = {},
+                    const QString& platform = QStringLiteral("offscreen")) {
     QProcess process;
     process.setProgram(QString::fromStdString(executable.string()));
+    process.setArguments(arguments);
     process.setWorkingDirectory(QString::fromStdString(directory.string()));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
     process.setProcessEnvironment(environment);
     process.start();
     if (!process.waitForFinished(30000)) {
@@ -64,6 +70,109 @@ TEST(StartUp, ReadsTheDefinitionNamedAfterItsExecutableFromTheCurrentDirectoryOn
     const DriverRun here = runDriver(other, work);
     EXPECT_EQ(here.status, 0);
     EXPECT_EQ(here.lines, QStringList({"column\t#", "column\tOther's own (s01)", "rows\t0"}));
+}
+
+/// A definition named on the command line, in a folder of its own, beside its log, and another
+/// definition with its own log in the current directory, named after the executable.
+class DefinitionArgumentTest : public ViewerTest {
+protected:
+    DefinitionArgumentTest() {
+        const auto log = [](std::initializer_list<std::string_view> sensors) {
+            LogBytes bytes;
+            bytes.raw({'Q', 'L'});
+            for (const std::string_view sensor : sensors)
+                bytes.raw({0xFF}).text(0x01, sensor);
+            return bytes.bytes();
+        };
+        writeDefinition(definitionText(kLogName, 2, 'Q', 'L', 0xFF, {"Here (s01)"}));
+        dir.write(kLogName, log({"here"}));
+        dir.write("other.def", definitionText(kLogName, 2, 'Q', 'L', 0xFF, {"Other (s01)"}));
+        std::filesystem::create_directory(dir.path() / "logs");
+        dir.write("logs/picked.def", definitionText(kLogName, 2, 'Q', 'L', 0xFF, {"Picked (s01)"}));
+        dir.write("logs/device.log", log({"first", "second"}));
+    }
+
+    /// The columns' captions on one line, then each row on a line of its own.
+    static std::string text(const ShownTable& shown) {
+        QStringList lines{shown.columns.join(" | ")};
+        for (const QStringList& row : shown.rows)
+            lines << row.join(" | ");
+        return lines.join('\n').toStdString();
+    }
+
+    static constexpr char kPicked[] = "# | Picked (s01)\n1 | first\n2 | second";
+    static constexpr char kHere[] = "# | Here (s01)\n1 | here";
+    static constexpr char kNone[] = "#";
+};
+
+TEST_F(DefinitionArgumentTest, ResolvesTheLogBesideTheNamedDefinitionAndReadsNothingElse) {
+    const std::string absolute = (dir.path() / "logs" / "picked.def").string();
+    const std::string exeDefinition =
+        QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName().toStdString() +
+        ".def";
+    const struct {
+        std::vector<std::string> arguments;
+        std::string shown;
+    } cases[] = {
+        {{}, kHere},
+        {{"logs/picked.def"}, kPicked},
+        {{absolute}, kPicked},
+        {{"logs/picked.def", "other.def"}, kPicked}, // only the first argument counts
+        {{"other.def"}, "# | Other (s01)\n1 | here"},
+        // Missing or unreadable: like a missing definition, even where the current directory
+        // holds a file of the same name.
+        {{"logs/missing.def"}, kNone},
+        {{"nowhere/" + exeDefinition}, kNone},
+        {{"logs"}, kNone},
+        {{"logs/"}, kNone},
+        {{""}, kNone},
+    };
+    for (const auto& [arguments, shown] : cases) {
+        const std::string line = testing::PrintToString(arguments);
+        const ScopedCurrentDirectory current(dir.path());
+        const ViewerRun run = runViewer([](TMainForm&) {}, 5000, arguments);
+        EXPECT_EQ(run.status, 0) << line;
+        EXPECT_TRUE(run.boxes.empty()) << line;
+        ASSERT_TRUE(run.shown) << line;
+        EXPECT_EQ(text(*run.shown), shown) << line;
+    }
+}
+
+TEST_F(DefinitionArgumentTest, TakesTheDefinitionFromWhatQtLeavesOfTheCommandLine) {
+    // Only the -platform option can start the driver: the platform the environment names does
+    // not exist, and Qt ends a program it cannot start a platform for.
+    const QString noPlatform = QStringLiteral("no-such-platform");
+    const QString exeDefinition =
+        QFileInfo(QStringLiteral(QUILLET_VIEWER_DRIVER)).completeBaseName() + ".def";
+    dir.write(exeDefinition.toStdString(),
+              definitionText(kLogName, 2, 'Q', 'L', 0xFF, {"Here (s01)"}));
+    constexpr char kPickedLines[] = "column\t#\ncolumn\tPicked (s01)\nrows\t2";
+    const struct {
+        QStringList arguments;
+        std::string lines;
+    } cases[] = {
+        {{"-platform", "offscreen", "logs/picked.def"}, kPickedLines},
+        {{"logs/picked.def", "-platform", "offscreen"}, kPickedLines},
+        {{"-style", "fusion", "-platform", "offscreen", "logs/picked.def"}, kPickedLines},
+        {{"-platform", "offscreen"}, "column\t#\ncolumn\tHere (s01)\nrows\t1"},
+        {{"-platform", "offscreen", "logs/missing.def"}, "column\t#\nrows\t0"},
+    };
+    for (const auto& [arguments, lines] : cases) {
+        const DriverRun run = runDriver(QUILLET_VIEWER_DRIVER, dir.path(), arguments, noPlatform);
+        EXPECT_EQ(run.status, 0) << arguments.join(' ').toStdString();
+        EXPECT_EQ(run.lines.join('\n').toStdString(), lines) << arguments.join(' ').toStdString();
+    }
+}
+
+TEST(StartUp, NamesTheDesktopEntryThePackageInstalls) {
+    TApplication application;
+    int argc = 1;
+    char name[] = "quillet";
+    char* argv[] = {name, nullptr};
+    application.Initialize(argc, argv);
+    const QString entry = QGuiApplication::desktopFileName() + ".desktop";
+    EXPECT_TRUE(QFileInfo::exists(QStringLiteral(QUILLET_RESOURCES "/") + entry))
+        << entry.toStdString();
 }
 
 TEST(ExceptionReport, AppendsAFullStopOnlyAfterACharacterSortingAboveIt) {

@@ -4,18 +4,19 @@
 //   column<TAB>caption
 //   rows<TAB>count
 // Its exit status is the start-up's. Tests copy it under other names to see which definition
-// file a program of that name reads.
+// file a program of that name reads. Its arguments go to the start-up, which makes the Qt
+// application from them as the program does.
 
 #include "app/main_form.h"
 #include "viewer_probe.h"
 
-#include <QApplication>
+#include <QString>
 
 #include <cstdio>
 
 int main(int argc, char** argv) {
-    QApplication application(argc, argv);
-    const auto run = quillet::test::runViewer([](quillet::TMainForm&) {});
+    const auto run =
+        quillet::test::runViewer([](quillet::TMainForm&) {}, 5000, {argv + 1, argv + argc});
     for (const auto& box : run.boxes)
         std::printf("box\t%s\t%s\n", qPrintable(box.caption), qPrintable(box.text));
     if (run.shown) {

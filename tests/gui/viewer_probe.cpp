@@ -91,19 +91,61 @@ private:
     int patience_;
 };
 
+/// What watches one run: its boxes and its main window.
+struct Watch {
+    Watch(ViewerRun& run, const std::function<void(TMainForm&)>& whileShown, int patience)
+        : probe(run, whileShown, patience) {}
+    BoxWatcher boxes;
+    Probe probe;
+};
+
+/// The watch of a run whose Qt application start-up has still to make: begun as soon as the
+/// application exists and ended while it is going, since the watch cannot outlive it.
+std::function<void()> beginWatch;
+std::function<void()> endWatch;
+
+void applicationGoing() {
+    if (endWatch) endWatch();
+}
+
+void applicationMade() {
+    if (!beginWatch) return;
+    beginWatch();
+    qAddPostRoutine(applicationGoing);
+}
+Q_COREAPP_STARTUP_FUNCTION(applicationMade)
+
 } // namespace
 
-ViewerRun runViewer(const std::function<void(TMainForm&)>& whileShown, int patience) {
+ViewerRun runViewer(const std::function<void(TMainForm&)>& whileShown, int patience,
+                    const std::vector<std::string>& arguments) {
     ViewerRun run;
-    const BoxWatcher boxes;
-    {
-        Probe probe(run, whileShown, patience);
-        int argc = 1;
-        char name[] = "quillet";
-        char* argv[] = {name, nullptr};
-        run.status = startUp(argc, argv);
+    std::optional<Watch> watch;
+    const auto begin = [&] { watch.emplace(run, whileShown, patience); };
+    const auto end = [&] {
+        if (!watch) return;
+        run.boxes = watch->boxes.seen();
+        watch.reset();
+    };
+    if (QCoreApplication::instance() != nullptr) {
+        begin();
+    } else {
+        beginWatch = begin;
+        endWatch = end;
     }
-    run.boxes = boxes.seen();
+
+    std::vector<std::string> line{"quillet"};
+    line.insert(line.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& argument : line)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    int argc = static_cast<int>(line.size());
+    run.status = startUp(argc, argv.data());
+
+    beginWatch = nullptr;
+    endWatch = nullptr;
+    end();
     return run;
 }
 

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace quillet {
@@ -57,13 +58,16 @@ struct ViewerRun {
     bool endedByItself = true;       ///< false when the probe had to close the window
 };
 
-/// Runs the viewer's start-up in this process; the definition file is looked for in the current
-/// directory under the running executable's name. Every message box is recorded and accepted
-/// as it appears. When the main window is first shown its table is recorded; then `whileShown`,
-/// when given, runs inside the event loop and the window is closed after it. Without it the
-/// viewer must end by itself; after `patience` milliseconds the probe closes the window and
-/// reports that it did not.
+/// Runs the viewer's start-up in this process with `arguments` after the program's name; without
+/// them the definition file is looked for in the current directory under the running
+/// executable's name. Every message box is recorded and accepted as it appears. When the main
+/// window is first shown its table is recorded; then `whileShown`, when given, runs inside the
+/// event loop and the window is closed after it. Without it the viewer must end by itself; after
+/// `patience` milliseconds the probe closes the window and reports that it did not. When no Qt
+/// application exists yet, start-up makes it from the arguments, as the program does, and the
+/// probe starts watching as soon as it exists.
 [[nodiscard]] ViewerRun runViewer(const std::function<void(TMainForm&)>& whileShown,
-                                  int patience = 5000);
+                                  int patience = 5000,
+                                  const std::vector<std::string>& arguments = {});
 
 } // namespace quillet::test
