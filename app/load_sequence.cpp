@@ -7,6 +7,8 @@
 #include "logfile/record_reader.h"
 #include "table/log_table.h"
 
+#include <optional>
+
 namespace quillet {
 
 std::string definitionFileName(std::string_view executablePath) {
@@ -19,22 +21,49 @@ std::string definitionFileName(std::string_view executablePath) {
 
 namespace {
 
+/// What the load has opened so far, kept where its one failure handler can say where it was.
+struct LoadState {
+    std::string logFileName;
+    std::optional<BinaryFile> log;
+    VersionBytes version;
+    std::int32_t wantedVersion[2] = {0, 0};
+};
+
+std::string hexByte(std::int32_t value) {
+    // A definition's value outside a byte can never match; it is shown as written.
+    if (value < 0 || value > 0xFF) return std::to_string(value);
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    return {kDigits[value >> 4], kDigits[value & 0x0F]};
+}
+
+std::string versionDiagnostic(const LoadState& state) {
+    std::string found;
+    for (std::size_t i = 0; i < state.version.count; ++i)
+        found += (i > 0 ? " " : "") + hexByte(state.version.bytes[i]);
+    return state.logFileName + ": byte 0: " +
+           (state.version.count == 0 ? std::string("no version bytes") : "version bytes " + found) +
+           ", the definition wants " + hexByte(state.wantedVersion[0]) + " " +
+           hexByte(state.wantedVersion[1]);
+}
+
 LoadOutcome loadSteps(const std::string& definitionPath, LogTable& table, LoadHost& host,
-                      FileLayer& files, std::string& logFileName) {
+                      FileLayer& files, LoadState& state) {
     LogDefinition definition;
     {
         TextModeFile definitionFile(definitionPath, files);
         if (!definitionFile.isOpen()) return LoadOutcome::NoDefinition;
         definition = readDefinition(definitionFile);
     }
-    logFileName = definition.logFileName;
+    state.logFileName = definition.logFileName;
+    state.wantedVersion[0] = definition.versionByte1;
+    state.wantedVersion[1] = definition.versionByte2;
     table.addDefinitionColumns(definition.columnCaptions);
-    BinaryFile log(definition.logFileName, files);
+    BinaryFile& log = state.log.emplace(definition.logFileName, files);
     if (!log.isOpen()) return LoadOutcome::NoLog;
     log.onRefill([&](std::uint64_t position) {
         return host.continueLoad({definition.logFileName, position, log.size(), table.rowCount()});
     });
-    if (readRecords(log, definition, table) == ReadResult::WrongVersion) {
+    if (readRecords(log, definition, table, &state.version) == ReadResult::WrongVersion) {
         host.showMessage(kWrongVersionMessage, kMessageCaption);
         host.requestEnd();
         return LoadOutcome::WrongVersion;
@@ -42,19 +71,51 @@ LoadOutcome loadSteps(const std::string& definitionPath, LogTable& table, LoadHo
     return LoadOutcome::Filled;
 }
 
+/// Why and where the failure being handled stopped the load.
+std::string failureDiagnostic(const std::string& definitionPath, const LoadState& state);
+
+/// Where in the log the load stopped, as a prefix of its reason.
+std::string logPlace(const LoadState& state, std::uint64_t position) {
+    return state.logFileName + ": byte " + std::to_string(position) + ": ";
+}
+
+std::string failureDiagnostic(const std::string& definitionPath, const LoadState& state) {
+    try {
+        throw;
+    } catch (const DefinitionError& error) {
+        return definitionPath + ":" + std::to_string(error.line()) + ": " + error.what();
+    } catch (const LogFormatError& error) {
+        return logPlace(state, error.position()) + error.what();
+    } catch (const LogReadError& error) {
+        return logPlace(state, error.position()) + error.what();
+    } catch (const std::exception& error) {
+        if (state.log && state.log->isOpen())
+            return logPlace(state, state.log->position()) + error.what();
+        return definitionPath + ": " + error.what();
+    } catch (...) {
+        return definitionPath + ": an unknown failure";
+    }
+}
+
 } // namespace
 
 LoadResult runLoad(const std::string& definitionPath, LogTable& table, LoadHost& host,
                    FileLayer& files) {
-    LoadResult result{LoadOutcome::Corrupted, {}};
+    LoadResult result{LoadOutcome::Corrupted, {}, {}};
+    LoadState state;
     try {
-        result.outcome = loadSteps(definitionPath, table, host, files, result.logFileName);
+        result.outcome = loadSteps(definitionPath, table, host, files, state);
+        if (result.outcome == LoadOutcome::WrongVersion)
+            result.diagnostic = versionDiagnostic(state);
     } catch (...) {
-        // The one place every failure of the load ends, whatever threw it.
+        // The one place every failure of the load ends, whatever threw it; it keeps why and
+        // where for those who write definitions, while the user sees the one message.
+        result.diagnostic = failureDiagnostic(definitionPath, state);
         host.showMessage(kCorruptedMessage, kMessageCaption);
         host.requestEnd();
         result.outcome = LoadOutcome::Corrupted;
     }
+    result.logFileName = state.logFileName;
     return result;
 }
 

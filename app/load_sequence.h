@@ -31,6 +31,9 @@ inline constexpr std::string_view kMessageCaption = "Error";
 struct LoadResult {
     LoadOutcome outcome;
     std::string logFileName; ///< as the definition names it; "" when it was not read
+    /// Why and where a corrupted or wrong-version load stopped, for people who write
+    /// definitions: "DEF:LINE: reason" or "LOG: byte N: reason"; "" otherwise.
+    std::string diagnostic;
 };
 
 /// Reads the definition at `definitionPath` and the log it names, both opened from `files`, into

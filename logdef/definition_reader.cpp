@@ -15,22 +15,6 @@ namespace {
 constexpr std::size_t kLineBufferSize = 256; // 255 bytes and the terminating zero
 constexpr std::int32_t kVersionBytes = 2;
 
-const char* statusText(DefinitionStatus status) {
-    switch (status) {
-    case DefinitionStatus::MissingLine:
-        return "line missing";
-    case DefinitionStatus::NoLineFeed:
-        return "line too long or without line feed";
-    case DefinitionStatus::ZeroByte:
-        return "zero byte in line";
-    case DefinitionStatus::NotAnInteger:
-        return "not an integer";
-    case DefinitionStatus::HeaderTooShort:
-        return "header shorter than the version bytes";
-    }
-    return "malformed";
-}
-
 class LineReader {
 public:
     explicit LineReader(TextModeFile& file) : file_(file) {}
@@ -43,24 +27,35 @@ public:
         // The line-feed search stops at the first zero byte, as a C string search does.
         const std::size_t textLength = std::strlen(buffer_.data());
         const void* lineFeed = std::memchr(buffer_.data(), '\n', textLength);
-        if (lineFeed == nullptr)
-            fail(textLength < count ? DefinitionStatus::ZeroByte : DefinitionStatus::NoLineFeed);
-        return std::string(buffer_.data(), static_cast<const char*>(lineFeed) - buffer_.data());
+        if (lineFeed != nullptr) {
+            return std::string(buffer_.data(), static_cast<const char*>(lineFeed) - buffer_.data());
+        }
+        if (textLength < count) fail(DefinitionStatus::ZeroByte, "a zero byte in the line");
+        // A full buffer means the line went on; anything less, that the file ended.
+        fail(DefinitionStatus::NoLineFeed, count + 1 == buffer_.size()
+                                               ? "line longer than 254 characters"
+                                               : "no line feed at the end of the file");
     }
 
-    std::string required() {
+    /// The next line, which must be there: `what` names it.
+    std::string required(const char* what) {
         auto text = next();
-        if (!text) fail(DefinitionStatus::MissingLine);
+        if (!text) fail(DefinitionStatus::MissingLine, std::string("no line for the ") + what);
         return std::move(*text);
     }
 
-    std::int32_t integer() {
-        const auto value = parseInteger(required());
-        if (!value) fail(DefinitionStatus::NotAnInteger);
+    std::int32_t integer(const char* what) {
+        std::string text = required(what);
+        const auto value = parseInteger(text);
+        if (!value)
+            fail(DefinitionStatus::NotAnInteger,
+                 std::string(what) + " is not a number: '" + text + "'");
         return *value;
     }
 
-    [[noreturn]] void fail(DefinitionStatus status) const { throw DefinitionError(status, line_); }
+    [[noreturn]] void fail(DefinitionStatus status, std::string reason) const {
+        throw DefinitionError(status, line_, std::move(reason));
+    }
 
 private:
     TextModeFile& file_;
@@ -70,21 +65,22 @@ private:
 
 } // namespace
 
-DefinitionError::DefinitionError(DefinitionStatus status, int line)
-    : std::runtime_error(std::string("definition line ") + std::to_string(line) + ": " +
-                         statusText(status)),
-      status_(status), line_(line) {}
+DefinitionError::DefinitionError(DefinitionStatus status, int line, std::string reason)
+    : std::runtime_error(std::move(reason)), status_(status), line_(line) {}
 
 LogDefinition readDefinition(TextModeFile& file) {
     LineReader lines(file);
     LogDefinition definition;
-    definition.logFileName = lines.required();
-    definition.headerLength = lines.integer();
+    definition.logFileName = lines.required("log file name");
+    definition.headerLength = lines.integer("header length");
     // Both version bytes lie in the header; a shorter one cannot hold them.
-    if (definition.headerLength < kVersionBytes) lines.fail(DefinitionStatus::HeaderTooShort);
-    definition.versionByte1 = lines.integer();
-    definition.versionByte2 = lines.integer();
-    definition.recordMarker = lines.integer();
+    if (definition.headerLength < kVersionBytes)
+        lines.fail(DefinitionStatus::HeaderTooShort,
+                   "header length " + std::to_string(definition.headerLength) +
+                       " leaves no room for the two version bytes");
+    definition.versionByte1 = lines.integer("first version byte");
+    definition.versionByte2 = lines.integer("second version byte");
+    definition.recordMarker = lines.integer("record marker");
     while (!file.atEnd()) {
         auto caption = lines.next();
         if (!caption) break;

@@ -3,6 +3,7 @@
 #include "logdef/log_definition.h"
 
 #include <stdexcept>
+#include <string>
 
 namespace quillet {
 
@@ -17,10 +18,11 @@ enum class DefinitionStatus {
     HeaderTooShort, ///< a header of fewer than the two version bytes
 };
 
-/// A malformed definition, with the 1-based line where reading stopped.
+/// A malformed definition: why (what() says it for a person) and the 1-based line where
+/// reading stopped.
 class DefinitionError : public std::runtime_error {
 public:
-    DefinitionError(DefinitionStatus status, int line);
+    DefinitionError(DefinitionStatus status, int line, std::string reason);
     [[nodiscard]] DefinitionStatus status() const { return status_; }
     [[nodiscard]] int line() const { return line_; }
 

@@ -11,17 +11,24 @@ namespace {
 
 /// Reads the header; true when its first two bytes are the definition's version bytes. A header
 /// longer than the two bytes compared is passed over, never held.
-bool versionMatches(BinaryFile& log, const LogDefinition& definition) {
-    std::array<std::uint8_t, 2> version{};
-    if (log.read(version.data(), version.size()) < version.size()) return false;
-    log.skip(static_cast<std::uint64_t>(definition.headerLength) - version.size());
-    return version[0] == definition.versionByte1 && version[1] == definition.versionByte2;
+bool versionMatches(BinaryFile& log, const LogDefinition& definition, VersionBytes& version) {
+    version.count = log.read(version.bytes.data(), version.bytes.size());
+    if (version.count < version.bytes.size()) return false;
+    // A header shorter than its version bytes would make the skip below wrap round.
+    if (definition.headerLength < 2) throw std::invalid_argument("header shorter than 2 bytes");
+    log.skip(static_cast<std::uint64_t>(definition.headerLength) - version.bytes.size());
+    return version.bytes[0] == definition.versionByte1 &&
+           version.bytes[1] == definition.versionByte2;
 }
 
 } // namespace
 
-ReadResult readRecords(BinaryFile& log, const LogDefinition& definition, LogTable& table) {
-    if (!versionMatches(log, definition)) return ReadResult::WrongVersion;
+ReadResult readRecords(BinaryFile& log, const LogDefinition& definition, LogTable& table,
+                       VersionBytes* found) {
+    VersionBytes version;
+    const bool matches = versionMatches(log, definition, version);
+    if (found != nullptr) *found = version;
+    if (!matches) return ReadResult::WrongVersion;
     std::array<std::uint8_t, 256> field{};
     for (;;) {
         const int item = log.readByte();
@@ -39,7 +46,12 @@ ReadResult readRecords(BinaryFile& log, const LogDefinition& definition, LogTabl
         if (size == 0) continue;
         const auto tag = static_cast<std::uint8_t>(item);
         const auto column = table.columnForTag(tag);
-        table.storeCell(tag, data);
+        try {
+            table.storeCell(tag, data);
+        } catch (const NoCurrentRow&) {
+            // Where: the field's tag, before its length byte and data.
+            throw LogFormatError(log.position() - 2 - size, "field before the first record");
+        }
         table.widenColumn(column.index, fieldTextLength(table.columnRendering(column.index), data));
     }
     return ReadResult::Read;
@@ -47,7 +59,8 @@ ReadResult readRecords(BinaryFile& log, const LogDefinition& definition, LogTabl
 
 StructureWalk walkStructure(BinaryFile& log, const LogDefinition& definition) {
     StructureWalk walk;
-    if (!versionMatches(log, definition)) return walk;
+    VersionBytes version;
+    if (!versionMatches(log, definition, version)) return walk;
     for (;;) {
         const int item = log.readByte();
         if (item < 0) break;

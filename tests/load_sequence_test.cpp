@@ -188,3 +188,63 @@ TEST_F(LoadSequence, ReportsProgressPieceByPieceAndStopsWhereTheHostSays) {
 
 } // namespace
 } // namespace quillet::test
+
+namespace quillet::test {
+namespace {
+
+/// Why and where each kind of failure stopped the load, as quillet-dump tells definition
+/// writers.
+TEST_F(LoadSequence, AFailureKeepsWhyAndWhere) {
+    struct Case {
+        const char* name;
+        std::string definition; ///< "LOG" stands for the log's path
+        LogBytes log;
+        LoadOutcome outcome;
+        std::string diagnostic; ///< "DEF" and "LOG" stand for the two files' paths
+    };
+    const std::string longLine(255, 'c');
+    const Case cases[] = {
+        {"header length not a number", "LOG\n1b\n1\n0\n255\n", afterHeader(),
+         LoadOutcome::Corrupted, "DEF:2: header length is not a number: '1b'"},
+        {"marker not a number", "LOG\n2\n1\n0\n 0x\n", afterHeader(), LoadOutcome::Corrupted,
+         "DEF:5: record marker is not a number: ' 0x'"},
+        {"header too short", "LOG\n1\n1\n0\n255\n", afterHeader(), LoadOutcome::Corrupted,
+         "DEF:2: header length 1 leaves no room for the two version bytes"},
+        {"missing line", "LOG\n2\n1\n", afterHeader(), LoadOutcome::Corrupted,
+         "DEF:4: no line for the second version byte"},
+        {"long caption", "LOG\n2\n1\n0\n255\nA\n" + longLine + "\n", afterHeader(),
+         LoadOutcome::Corrupted, "DEF:7: line longer than 254 characters"},
+        {"no final line feed", "LOG\n2\n1\n0\n255\nA\nB", afterHeader(), LoadOutcome::Corrupted,
+         "DEF:7: no line feed at the end of the file"},
+        {"zero byte", std::string("LOG\n2\n1\n0\n255\nA\0B\n", 19), afterHeader(),
+         LoadOutcome::Corrupted, "DEF:6: a zero byte in the line"},
+        {"field before the first record", "LOG\n4\n1\n0\n255\n",
+         afterHeader().raw({7, 7, 0}).text(0x01, "early"), LoadOutcome::Corrupted,
+         "LOG: byte 5: field before the first record"},
+        {"wrong version", "LOG\n2\n1\n0\n255\n", LogBytes().raw({1, 2, 0xFF}),
+         LoadOutcome::WrongVersion, "LOG: byte 0: version bytes 01 02, the definition wants 01 00"},
+        {"too short for its version", "LOG\n2\n1\n256\n255\n", LogBytes().raw({1}),
+         LoadOutcome::WrongVersion, "LOG: byte 0: version bytes 01, the definition wants 01 256"},
+        {"filled", "LOG\n2\n1\n0\n255\n", afterHeader().raw({0xFF}), LoadOutcome::Filled, ""},
+    };
+    const std::string logPath = dir.file("events.log");
+    const std::string definitionPath = dir.file("test.def");
+    const auto paths = [&](std::string text) {
+        for (const auto& [stand, path] : {std::pair{"LOG", logPath}, {"DEF", definitionPath}}) {
+            for (auto at = text.find(stand); at != std::string::npos; at = text.find(stand))
+                text.replace(at, 3, path);
+        }
+        return text;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        dir.write("events.log", c.log.bytes());
+        const LoadResult result = loadDefinition(paths(c.definition));
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_EQ(result.diagnostic, paths(c.diagnostic));
+    }
+}
+
+} // namespace
+} // namespace quillet::test

@@ -113,12 +113,18 @@ TEST_F(QuilletDump, ExitsByHowTheLoadEnded) {
          "no definition", ""},
         {"log missing", definitionText("absent.log", 2, 1, 0, 0xFF, {"Name (s01)"}), goodLog(),
          "test.def", 3, "#,Name (s01)\r\n", "absent.log", "no log", ""},
+        // A failure's message line, then why and where.
         {"malformed definition", "events.log\nsixteen\n1\n0\n255\nName (s01)\n", goodLog(),
-         "test.def", 1, "#\r\n", ".DEF or .LOG corrupted\n", "corrupted", ".DEF or .LOG corrupted"},
+         "test.def", 1, "#\r\n",
+         ".DEF or .LOG corrupted\ntest.def:2: header length is not a number: 'sixteen'\n",
+         "corrupted", ".DEF or .LOG corrupted"},
         {"wrong version", good, LogBytes().raw({1, 1, 0xFF}), "test.def", 1, "#,Name (s01)\r\n",
-         "Wrong log version.\n", "wrong version", "Wrong log version."},
+         "Wrong log version.\nevents.log: byte 0: version bytes 01 01, the definition wants 01 "
+         "00\n",
+         "wrong version", "Wrong log version."},
         {"field before the first record", good, LogBytes().raw({1, 0, 0x01, 0x01, 0x41}),
-         "test.def", 1, "#,Name (s01)\r\n", ".DEF or .LOG corrupted\n", "corrupted",
+         "test.def", 1, "#,Name (s01)\r\n",
+         ".DEF or .LOG corrupted\nevents.log: byte 2: field before the first record\n", "corrupted",
          ".DEF or .LOG corrupted"},
     };
     for (const auto& c : cases) {

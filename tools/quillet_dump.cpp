@@ -128,7 +128,8 @@ int main(int argc, char** argv) {
         return kCannotOpen;
     case quillet::LoadOutcome::WrongVersion:
     case quillet::LoadOutcome::Corrupted:
-        std::cerr << host.message << '\n';
+        // The viewer's one message, then why and where, for whoever writes the definition.
+        std::cerr << host.message << '\n' << result.diagnostic << '\n';
         return kFailed;
     }
     return kFailed;

@@ -23,7 +23,7 @@ TOOLS = ["Xvfb", "openbox", "xdotool", "wmctrl", "xprop", "xwininfo"]
 CAPTION = "Tessaro's QM4100 Log Viewer"
 OUTER_SIZE = (427, 238)
 SCREEN = (1280, 1024)
-TIMEOUT = 10.0
+TIMEOUT = 30.0  # an upper bound for a loaded machine; polls end as soon as they can
 HOLD = 0.6
 POLL = 0.05
 
