@@ -44,15 +44,12 @@ ReadResult readRecords(BinaryFile& log, const LogDefinition& definition, LogTabl
         const auto data = log.readView(size, field.data());
         if (data.size() < size) break; // cut short: dropped
         if (size == 0) continue;
-        const auto tag = static_cast<std::uint8_t>(item);
-        const auto column = table.columnForTag(tag);
         try {
-            table.storeCell(tag, data);
+            table.addField(static_cast<std::uint8_t>(item), data);
         } catch (const NoCurrentRow&) {
             // Where: the field's tag, before its length byte and data.
             throw LogFormatError(log.position() - 2 - size, "field before the first record");
         }
-        table.widenColumn(column.index, fieldTextLength(table.columnRendering(column.index), data));
     }
     return ReadResult::Read;
 }

@@ -89,11 +89,15 @@ public:
         if (tagColumns_[tag] != kUnknown) return {tagColumns_[tag], false};
         return findOrAppendColumnForTag(tag);
     }
-    /// Puts a field into the current row, under the column columnForTag gave its tag; a later
-    /// field for the same column wins. Throws NoCurrentRow before the first row.
-    void storeCell(std::uint8_t tag, std::span<const std::uint8_t> field) {
-        if (fields_.rowCount() == 0) throw NoCurrentRow();
-        fields_.append(tag, field);
+    /// Adds a field of the current row: finds (or appends) the column for its tag, stores the
+    /// field there (a later field for the same column wins) and widens the column for its text,
+    /// in that order, which no caller could get wrong. Throws NoCurrentRow before the first row.
+    void addField(std::uint8_t tag, std::span<const std::uint8_t> field) {
+        const TagColumn column = columnForTag(tag);
+        storeCell(tag, field);
+        widenColumn(
+            column.index,
+            fieldTextLength(columns_[static_cast<std::size_t>(column.index)].rendering, field));
     }
     /// Makes the column at least as wide as 8 pixels per character of its caption and text,
     /// and remembers the current row when its text is the column's longest so far.
@@ -112,6 +116,14 @@ public:
     void setLimits(int maxRows, int maxColumns);
 
 private:
+    /// Puts a field into the current row, under the column columnForTag gave its tag, which
+    /// must have been asked first; a later
+    /// field for the same column wins. Throws NoCurrentRow before the first row.
+    void storeCell(std::uint8_t tag, std::span<const std::uint8_t> field) {
+        if (fields_.rowCount() == 0) throw NoCurrentRow();
+        fields_.append(tag, field);
+    }
+
     struct Column {
         std::string caption;
         int width;

@@ -22,9 +22,7 @@ Bytes chars(std::string_view text) {
 
 /// One field as the record reader hands it over: column for tag, store, widen.
 void putField(LogTable& table, std::uint8_t tag, const Bytes& data) {
-    const auto column = table.columnForTag(tag);
-    table.storeCell(tag, data);
-    table.widenColumn(column.index, fieldTextLength(table.columnRendering(column.index), data));
+    table.addField(tag, data);
 }
 
 TEST(LogTable, StartsWithTheRowNumberColumnAlone) {
@@ -201,7 +199,7 @@ TEST(LogTable, RemembersTheFirstRowWithEachColumnsLongestText) {
 TEST(LogTable, StoringBeforeTheFirstRowThrows) {
     LogTable table;
     const auto column = table.columnForTag(0x01);
-    EXPECT_THROW(table.storeCell(0x01, Bytes{1}), NoCurrentRow);
+    EXPECT_THROW(table.addField(0x01, Bytes{1}), NoCurrentRow);
     EXPECT_EQ(column.index, 1);
     EXPECT_EQ(table.rowCount(), 0);
 }

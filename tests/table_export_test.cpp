@@ -14,10 +14,7 @@ namespace {
 using nlohmann::ordered_json;
 
 void putText(LogTable& table, std::uint8_t tag, std::string_view text) {
-    const auto column = table.columnForTag(tag);
-    const Bytes data(text.begin(), text.end());
-    table.storeCell(tag, data);
-    table.widenColumn(column.index, fieldTextLength(table.columnRendering(column.index), data));
+    table.addField(tag, Bytes(text.begin(), text.end()));
 }
 
 /// A table whose texts need every kind of CSV quoting, and bytes beyond ASCII.
@@ -58,16 +55,12 @@ TEST(CsvExport, WritesEveryRenderingAsTheListShowsIt) {
     table.addDefinitionColumns(
         {"When (t01)", "Day (x02)", "Byte (n03)", "Count (n04)", "Raw (n05)"});
     table.startRow();
-    const auto put = [&](std::uint8_t tag, const Bytes& data) {
-        const auto column = table.columnForTag(tag);
-        table.storeCell(tag, data);
-        table.widenColumn(column.index, fieldTextLength(table.columnRendering(column.index), data));
-    };
-    put(0x01, {0xD4, 0x07, 0x0A, 0x00, 0x11, 0x00, 0x09, 0x00, 0x05, 0x00, 0x2A, 0x00});
-    put(0x02, {'1', '0', '/', '1', '7', '/', '0', '4'});
-    put(0x03, {0xFF});
-    put(0x04, {0xFF, 0xFF, 0xFF, 0xFF});
-    put(0x05, {0x01, 0xAB});
+    table.addField(0x01,
+                   Bytes{0xD4, 0x07, 0x0A, 0x00, 0x11, 0x00, 0x09, 0x00, 0x05, 0x00, 0x2A, 0x00});
+    table.addField(0x02, Bytes{'1', '0', '/', '1', '7', '/', '0', '4'});
+    table.addField(0x03, Bytes{0xFF});
+    table.addField(0x04, Bytes{0xFF, 0xFF, 0xFF, 0xFF});
+    table.addField(0x05, Bytes{0x01, 0xAB});
     std::ostringstream out;
     writeCsv(table, out);
     // A date and time holds a comma, so it is quoted like any text that holds one.
