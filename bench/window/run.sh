@@ -57,8 +57,8 @@ print("platform %s, %d rounds, medians" % (sys.argv[2], len(runs["window"])))
 print("headless load:  %.3f s  peak %.1f MiB" % (headless_s, headless_b / MIB))
 print("window:         app ready %.3f s, shown %.3f s, first paint %.3f s  peak %.1f MiB" % (
     median("window", "app_ready"), median("window", "shown"), window_s, window_b / MIB))
-print("first paint / headless load: %.2f (target 1.30 at most)" % (window_s / headless_s))
-print("window peak / headless peak: %.2f (target 1.20 at most)" % (window_b / headless_b))
+print("first paint / headless load: %.2f (target 1.10 at most)" % (window_s / headless_s))
+print("window peak / headless peak: %.2f (target 1.12 at most)" % (window_b / headless_b))
 print("repaint after a jump through the table: %.2f ms; after a resize: %.2f ms" % (
     median("window", "scroll_ms"), median("window", "resize_ms")))
 PY

@@ -1,0 +1,43 @@
+// quillet-progress-load: the load as the window runs it, with the progress window's host (which
+// shows its window once the load has run half a second, on the display-less platform unless
+// QT_QPA_PLATFORM says otherwise), or, with --plain, with a host that shows nothing. Like the
+// viewer it reads the definition named after its executable in the current directory. Prints
+// mode=, seconds= (of the load alone) and rows=.
+
+#include "app/load_sequence.h"
+#include "app/window_load_host.h"
+#include "bench/bench_log.h"
+#include "table/log_table.h"
+
+#include <QApplication>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    const bool plain = argc > 1 && std::strcmp(argv[1], "--plain") == 0;
+    const std::string definition =
+        quillet::definitionFileName(QCoreApplication::applicationFilePath().toStdString());
+    quillet::LogTable table;
+    const auto start = std::chrono::steady_clock::now();
+    quillet::LoadResult result{};
+    if (plain) {
+        quillet::bench::RecordingHost host;
+        result = quillet::runLoad(definition, table, host);
+    } else {
+        quillet::WindowLoadHost host;
+        result = quillet::runLoad(definition, table, host);
+    }
+    const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+    if (result.outcome != quillet::LoadOutcome::Filled) {
+        std::fprintf(stderr, "the load did not fill the table\n");
+        return 1;
+    }
+    std::printf("mode=%s seconds=%.4f rows=%d\n", plain ? "plain" : "progress", seconds.count(),
+                table.rowCount());
+    return 0;
+}
