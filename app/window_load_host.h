@@ -15,6 +15,8 @@ class WindowLoadHost final : public LoadHost {
 public:
     /// How long a load runs before its progress window shows; a quicker load shows none.
     static constexpr std::chrono::milliseconds kProgressDelay{500};
+    /// How often the progress window is brought up to date while it shows.
+    static constexpr std::chrono::milliseconds kUpdateInterval{50};
 
     explicit WindowLoadHost(std::chrono::milliseconds progressDelay = kProgressDelay);
     ~WindowLoadHost() override;
@@ -26,6 +28,7 @@ public:
 private:
     std::chrono::steady_clock::time_point started_;
     std::chrono::milliseconds progressDelay_;
+    std::chrono::steady_clock::time_point lastUpdate_;
     std::unique_ptr<TProgressWindow> progress_;
 };
 

@@ -26,25 +26,34 @@ results=$dir/progress-runs.txt
 : >"$results"
 cd "$dir"
 i=0
+# Which goes first alternates, so neither always finds the other's memory freshly released.
 while [ "$i" -lt "$runs" ]; do
-    "$build/bench/window/quillet-progress-load" --plain | tee -a "$results"
-    "$build/bench/window/quillet-progress-load" 2>/dev/null | tee -a "$results"
+    if [ $((i % 2)) -eq 0 ]; then
+        "$build/bench/window/quillet-progress-load" --plain | tee -a "$results"
+        "$build/bench/window/quillet-progress-load" 2>/dev/null | tee -a "$results"
+    else
+        "$build/bench/window/quillet-progress-load" 2>/dev/null | tee -a "$results"
+        "$build/bench/window/quillet-progress-load" --plain | tee -a "$results"
+    fi
     i=$((i + 1))
 done
 
 python3 - "$results" <<'PY'
 import os, statistics, sys
 
-plain, progress = [], []
+runs = {"plain": [], "progress": []}
 with open(sys.argv[1]) as f:
     for line in f:
         fields = dict(item.split("=") for item in line.split())
-        (plain if fields["mode"] == "plain" else progress).append(float(fields["seconds"]))
-ratios = [p / q for p, q in zip(progress, plain)]
+        runs[fields["mode"]].append(fields)
 print()
-print("%d rounds, load average %.2f" % (len(ratios), os.getloadavg()[0]))
-print("load without progress: %.3f s, with it: %.3f s (medians)" % (
-    statistics.median(plain), statistics.median(progress)))
-print("with / without, median of paired rounds: %.3f (target 1.02 at most)" % (
-    statistics.median(ratios)))
+print("%d rounds, load average %.2f" % (len(runs["plain"]), os.getloadavg()[0]))
+for key, name in (("seconds", "wall"), ("cpu_seconds", "processor")):
+    plain = [float(r[key]) for r in runs["plain"]]
+    progress = [float(r[key]) for r in runs["progress"]]
+    ratios = [p / q for p, q in zip(progress, plain)]
+    print("%s time: without progress %.3f s, with it %.3f s (medians); with / without, median "
+          "of paired rounds %.3f (target 1.02 at most)" % (
+              name, statistics.median(plain), statistics.median(progress),
+              statistics.median(ratios)))
 PY

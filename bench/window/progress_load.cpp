@@ -2,7 +2,7 @@
 // shows its window once the load has run half a second, on the display-less platform unless
 // QT_QPA_PLATFORM says otherwise), or, with --plain, with a host that shows nothing. Like the
 // viewer it reads the definition named after its executable in the current directory. Prints
-// mode=, seconds= (of the load alone) and rows=.
+// mode=, seconds= and cpu_seconds= (of the load alone) and rows=.
 
 #include "app/load_sequence.h"
 #include "app/window_load_host.h"
@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <cstring>
 #include <string>
 
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
         quillet::definitionFileName(QCoreApplication::applicationFilePath().toStdString());
     quillet::LogTable table;
     const auto start = std::chrono::steady_clock::now();
+    const std::clock_t cpuStart = std::clock();
     quillet::LoadResult result{};
     if (plain) {
         quillet::bench::RecordingHost host;
@@ -33,11 +35,13 @@ int main(int argc, char** argv) {
         result = quillet::runLoad(definition, table, host);
     }
     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+    // Processor time too: on a busy machine it varies far less than the time on the clock.
+    const double cpuSeconds = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
     if (result.outcome != quillet::LoadOutcome::Filled) {
         std::fprintf(stderr, "the load did not fill the table\n");
         return 1;
     }
-    std::printf("mode=%s seconds=%.4f rows=%d\n", plain ? "plain" : "progress", seconds.count(),
-                table.rowCount());
+    std::printf("mode=%s seconds=%.4f cpu_seconds=%.4f rows=%d\n", plain ? "plain" : "progress",
+                seconds.count(), cpuSeconds, table.rowCount());
     return 0;
 }
