@@ -199,9 +199,12 @@ void ListWindow::copyRow(int row) const {
     void* into = GlobalLock(memory);
     std::memcpy(into, text.c_str(), bytes);
     GlobalUnlock(memory);
-    // Another program may hold the clipboard for a moment: then nothing is copied, as in any
-    // program, and the user can press the keys again.
-    if (!OpenClipboard(window_)) {
+    // Another program may hold the clipboard for a moment (one that watches it opens it as it
+    // changes), so the keys are not lost to that: a few tries within a tenth of a second.
+    bool open = false;
+    for (int attempt = 0; attempt < 10 && !(open = OpenClipboard(window_)); ++attempt)
+        Sleep(10);
+    if (!open) {
         GlobalFree(memory);
         MessageBeep(MB_ICONWARNING);
         return;
