@@ -1,14 +1,23 @@
 #!/bin/sh
-# Runs a Windows program under wine on a display of its own (Xvfb, 1280 x 1024 at 96 dpi) and in
-# a new wine prefix, and ends both afterwards; exits with the program's status.
-#   with_display.sh WINE PROGRAM [ARGUMENT...]
-# The ANSI code page is pinned to Windows-1252 (wine takes it from the locale), since the tests
-# compare texts of that code page.
+# Runs a command with a display and a wine prefix of its own, made for the run and removed
+# after it, and exits with the command's status:
+#   wine-display.sh [--screen WIDTHxHEIGHT] COMMAND [ARGUMENT...]
+# e.g. `wine-display.sh wine program.exe`. The display is an Xvfb screen (1280x1024 unless
+# given) at 96 dpi, in DISPLAY; the prefix, in WINEPREFIX, is set up for this project's
+# programs. The ANSI code page is pinned to Windows-1252 (wine takes it from the locale), since
+# the tests compare texts of that code page.
 set -u
-wine=$1
-shift
-for tool in Xvfb "$wine" wineserver; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "with_display.sh: $tool is missing" >&2; exit 1; }
+screen=1280x1024
+if [ "${1:-}" = --screen ]; then
+    screen=$2
+    shift 2
+fi
+if [ $# -eq 0 ]; then
+    echo "usage: wine-display.sh [--screen WIDTHxHEIGHT] COMMAND [ARGUMENT...]" >&2
+    exit 2
+fi
+for tool in Xvfb wine wineserver; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "wine-display.sh: $tool is missing" >&2; exit 1; }
 done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quillet-wine.XXXXXX")
@@ -23,14 +32,14 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 # Xvfb writes the display number it chose to descriptor 3 once it accepts clients.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp 3>"$work/display" \
+Xvfb -displayfd 3 -screen 0 "${screen}x24" -dpi 96 -nolisten tcp 3>"$work/display" \
     2>"$work/xvfb.log" &
 xvfb=$!
 tries=0
 until [ -s "$work/display" ]; do
     tries=$((tries + 1))
     if [ "$tries" -gt 200 ] || ! kill -0 "$xvfb" 2>/dev/null; then
-        echo "with_display.sh: Xvfb did not start" >&2
+        echo "wine-display.sh: Xvfb did not start" >&2
         cat "$work/xvfb.log" >&2
         exit 1
     fi
@@ -40,8 +49,8 @@ done
 export DISPLAY=":$(cat "$work/display")"
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8
-"$wine" wineboot --init >"$work/wineboot.log" 2>&1 || {
-    echo "with_display.sh: wineboot failed" >&2
+wine wineboot --init >"$work/wineboot.log" 2>&1 || {
+    echo "wine-display.sh: wineboot failed" >&2
     cat "$work/wineboot.log" >&2
     exit 1
 }
@@ -62,7 +71,7 @@ REGEDIT4
 [HKEY_CURRENT_USER\Software\Wine\WineDbg]
 "ShowCrashDialog"=dword:00000000
 REG
-"$wine" regedit /S "$work/settings.reg" >/dev/null 2>&1
-"$wine" "$@"
+wine regedit /S "$work/settings.reg" >/dev/null 2>&1
+"$@"
 status=$?
 exit $status
