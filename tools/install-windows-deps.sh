@@ -3,7 +3,8 @@
 # that is already done. Run as root.
 #   - the MinGW-w64 cross compilers for i686 and x86-64 (POSIX threads) and wine, which runs the
 #     x86-64 tests. 64-bit wine only: no i386 architecture, no wine32 (32-bit programs do not
-#     run here, and wine32 breaks 64-bit wine).
+#     run here, and wine32 breaks 64-bit wine). The window tests run on an Xvfb display, with
+#     wine's own faces (fonts-wine: MS Sans Serif, the face the window is designed in).
 #   - per architecture, a prefix under $QUILLET_CROSS_ROOT (default /opt/quillet-cross) with
 #     GoogleTest built from Debian's sources and the CLI11 and nlohmann-json headers, so that
 #     the cross build never looks into the build host's /usr/include.
@@ -12,7 +13,7 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 root=${QUILLET_CROSS_ROOT:-/opt/quillet-cross}
 
 packages="cmake make g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine wine64 googletest \
-libcli11-dev nlohmann-json3-dev zip unzip"
+libcli11-dev nlohmann-json3-dev zip unzip xvfb fonts-wine python3"
 missing=""
 for package in $packages; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||

@@ -1,0 +1,73 @@
+// TApplication on the Windows API.
+#include "platform/win32/application_window.h"
+
+#include "platform/application.h"
+
+#include <string>
+
+namespace quillet {
+
+static_assert(MB_OK == backend::win::kMessageBoxOk &&
+                  MB_ICONSTOP == backend::win::kMessageBoxIconStop &&
+                  IDOK == backend::win::kOkButton,
+              "message box flags are passed to the system unchanged");
+
+TApplication::TApplication() {
+    Application = this;
+}
+
+TApplication::~TApplication() {
+    // Forms go first, while the hidden window that owned their boxes still exists.
+    while (!forms_.empty())
+        forms_.pop_back();
+    mainForm_ = nullptr;
+    native_.reset();
+    Application = nullptr;
+}
+
+void TApplication::Initialize(int& /*argc*/, char** /*argv*/) {
+    // The program takes no command line. What Windows needs is the hidden window.
+    if (native_ == nullptr) native_ = std::make_unique<backend::Application>();
+    native_->setTitle(title_);
+}
+
+void TApplication::SetTitle(std::string title) {
+    title_ = std::move(title);
+    if (native_ != nullptr) native_->setTitle(title_);
+}
+
+std::string TApplication::ExeName() const {
+    // The ANSI form, which is what the program's file functions take.
+    std::string path(MAX_PATH, '\0');
+    for (;;) {
+        const DWORD length =
+            GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) return {};
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
+void TApplication::Run() {
+    if (mainForm_ != nullptr) mainForm_->Show();
+    backend::runMessageLoop();
+}
+
+void TApplication::Terminate() {
+    backend::postQuit();
+}
+
+int TApplication::MessageBox(std::string_view text, std::string_view caption, unsigned flags) {
+    // Before Initialize, or when it failed, there is no hidden window: the box has no owner.
+    return backend::messageBox(native_ != nullptr ? native_->handle() : nullptr, text, caption,
+                               flags);
+}
+
+void TApplication::ShowException(const std::exception& error) {
+    MessageBox(exceptionText(error.what()), title_, MB_OK | MB_ICONSTOP);
+}
+
+} // namespace quillet

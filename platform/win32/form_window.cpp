@@ -1,0 +1,206 @@
+#include "platform/win32/form_window.h"
+
+#include "platform/application.h"
+#include "platform/win32/dpi.h"
+#include "platform/win32/text.h"
+#include "platform/win32/window_procedure.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace quillet::backend {
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"QuilletForm";
+// The icon group of res/quillet.rc.in: the application's 32 x 32 picture and the form's own
+// 16 x 16 one.
+constexpr wchar_t kIconResource[] = L"IDI_ICON1";
+constexpr int kSmallIcon = 16;
+constexpr int kLargeIcon = 32;
+
+void registerClass(HINSTANCE instance) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = ownedWindowProcedure<FormWindow>;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)); // IDC_ARROW
+    // The system's button-face colour, as the system asks a class to name it.
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+    windowClass.lpszClassName = kClassName;
+    if (RegisterClassExW(&windowClass) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+        throwLastError("RegisterClassEx");
+}
+
+HICON loadIcon(int size) {
+    // Null without the resource (a program built without res/): the system's default shows.
+    return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), kIconResource, IMAGE_ICON, size,
+                                         size, LR_DEFAULTCOLOR));
+}
+
+} // namespace
+
+POINT desktopCentre(const RECT& desktop, SIZE size) {
+    const LONG x = desktop.left + (desktop.right - desktop.left - size.cx) / 2;
+    const LONG y = desktop.top + (desktop.bottom - desktop.top - size.cy) / 2;
+    return POINT{std::max<LONG>(0, x), std::max<LONG>(0, y)};
+}
+
+FormWindow::FormWindow(const FormDesign& design) : design_(design) {
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    registerClass(instance);
+    // Sized and placed when first shown, once the monitor and its dpi are known.
+    window_ =
+        CreateWindowExW(0, kClassName, utf8ToWide(design.caption).c_str(),
+                        WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
+                        design.outerWidth, design.outerHeight, nullptr, nullptr, instance, this);
+    rethrowWindowError();
+    if (window_ == nullptr) throwLastError("CreateWindowEx");
+    try {
+        dpi_ = windowDpi(window_);
+        list_ = std::make_unique<ListWindow>(window_, design.list, dpi_);
+        applyDpi(dpi_);
+        SetWindowPos(window_, nullptr, 0, 0, scaled(design.outerWidth, dpi_),
+                     scaled(design.outerHeight, dpi_), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        rethrowWindowError();
+    } catch (...) {
+        release();
+        throw;
+    }
+}
+
+FormWindow::~FormWindow() {
+    release();
+}
+
+void FormWindow::release() {
+    if (window_ != nullptr) DestroyWindow(window_);
+    if (font_ != nullptr) DeleteObject(font_);
+    if (smallIcon_ != nullptr) DestroyIcon(smallIcon_);
+    if (largeIcon_ != nullptr) DestroyIcon(largeIcon_);
+    font_ = nullptr;
+    smallIcon_ = largeIcon_ = nullptr;
+}
+
+TListView* FormWindow::findListView(std::string_view name) const {
+    return name == design_.list.name ? &list_->view() : nullptr;
+}
+
+void FormWindow::show() {
+    if (!placed_) {
+        placed_ = true;
+        dpi_ = windowDpi(window_);
+        const SIZE size{scaled(design_.outerWidth, dpi_), scaled(design_.outerHeight, dpi_)};
+        POINT corner{0, 0};
+        if (design_.desktopCenter) {
+            const RECT desktop{
+                GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+            corner = desktopCentre(desktop, size);
+        } else {
+            RECT now;
+            GetWindowRect(window_, &now);
+            corner = POINT{now.left, now.top};
+        }
+        SetWindowPos(window_, nullptr, corner.x, corner.y, size.cx, size.cy,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        rethrowWindowError();
+    }
+    ShowWindow(window_, SW_SHOW);
+    UpdateWindow(window_);
+    SetFocus(list_->handle());
+    rethrowWindowError();
+}
+
+void FormWindow::close() {
+    SendMessageW(window_, WM_CLOSE, 0, 0);
+    rethrowWindowError();
+}
+
+void FormWindow::applyDpi(int dpi) {
+    dpi_ = dpi;
+    LOGFONTW face{};
+    face.lfHeight = -MulDiv(design_.fontPointSize, dpi, 72);
+    face.lfCharSet = DEFAULT_CHARSET;
+    // The system maps a face it lacks to its substitute (FontSubstitutes) or the nearest match.
+    const std::wstring family = utf8ToWide(design_.fontFamily);
+    family.copy(face.lfFaceName, LF_FACESIZE - 1);
+    const HFONT font = CreateFontIndirectW(&face);
+    if (font == nullptr) throw std::runtime_error("no font for the form");
+    SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    SendMessageW(list_->handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    if (font_ != nullptr) DeleteObject(font_);
+    font_ = font;
+
+    const HICON smallIcon = loadIcon(scaled(kSmallIcon, dpi));
+    const HICON largeIcon = loadIcon(scaled(kLargeIcon, dpi));
+    SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
+    SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(largeIcon));
+    if (smallIcon_ != nullptr) DestroyIcon(smallIcon_);
+    if (largeIcon_ != nullptr) DestroyIcon(largeIcon_);
+    smallIcon_ = smallIcon;
+    largeIcon_ = largeIcon;
+
+    list_->setDpi(dpi);
+    placeList();
+}
+
+void FormWindow::placeList() {
+    if (list_ == nullptr) return;
+    RECT client;
+    GetClientRect(window_, &client);
+    const ListViewDesign& margins = design_.list;
+    const int left = scaled(margins.left, dpi_);
+    const int top = scaled(margins.top, dpi_);
+    const int width =
+        std::max(0, static_cast<int>(client.right) - left - scaled(margins.right, dpi_));
+    const int height =
+        std::max(0, static_cast<int>(client.bottom) - top - scaled(margins.bottom, dpi_));
+    MoveWindow(list_->handle(), left, top, width, height, TRUE);
+}
+
+void FormWindow::onClose() {
+    ShowWindow(window_, SW_HIDE);
+    // Closing the main form ends the program; any other form is only hidden.
+    const TApplication* application = quillet::Application;
+    if (application != nullptr && application->MainForm() != nullptr &&
+        &application->MainForm()->Window() == this)
+        quillet::Application->Terminate();
+}
+
+LRESULT FormWindow::handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_SIZE:
+        placeList();
+        return 0;
+    case WM_SETFOCUS:
+        // The list is the form's only control and first in the tab order.
+        if (list_ != nullptr) SetFocus(list_->handle());
+        return 0;
+    case WM_NOTIFY: {
+        auto& header = *reinterpret_cast<NMHDR*>(lParam);
+        if (list_ != nullptr && header.hwndFrom == list_->handle()) return list_->notify(header);
+        break;
+    }
+    case WM_CLOSE:
+        onClose();
+        return 0;
+    case WM_DPICHANGED: {
+        applyDpi(HIWORD(wParam));
+        const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
+        SetWindowPos(window, nullptr, suggested.left, suggested.top,
+                     suggested.right - suggested.left, suggested.bottom - suggested.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
+    }
+    case WM_NCDESTROY:
+        window_ = nullptr;
+        break;
+    default:
+        break;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+} // namespace quillet::backend

@@ -1,0 +1,217 @@
+// The list view shows the log table: read back through the control's own messages, driven by
+// the keys a user presses.
+#include "tests/win32/window_fixture.h"
+
+#include "logfile/field_format.h"
+#include "platform/win32/text.h"
+
+#include <string>
+#include <vector>
+
+namespace quillet::test {
+namespace {
+
+constexpr std::uint8_t kCounter = 0x1A;
+constexpr std::uint8_t kNote = 0x2B;
+constexpr std::uint8_t kDump = 0x4C;
+constexpr std::uint8_t kUnnamed = 0x7F;
+
+class ListViewTest : public WindowTest {
+protected:
+    ListViewTest() : form("TMainForm"), view(*form.FindListView("List")) {
+        list = form.Window().list().handle();
+    }
+
+    /// Shows the form and gives the list the keyboard, with `row` selected and focused.
+    void showWithSelected(int row) {
+        form.Show();
+        ListView_SetItemState(list, row, LVIS_SELECTED | LVIS_FOCUSED,
+                              LVIS_SELECTED | LVIS_FOCUSED);
+        SetForegroundWindow(form.Window().handle());
+        SetFocus(list);
+        ASSERT_TRUE(pumpUntil([&] { return GetFocus() == list; }));
+    }
+
+    TForm form;
+    TListView& view;
+    HWND list = nullptr;
+};
+
+/// A hand-made load: four definition columns and three records, one of them with a tag no
+/// caption names, text in the ANSI code page, a tab, CR and LF inside a text, and a hex dump
+/// longer than the control's own text buffers.
+void fillExample(TListView& view) {
+    LogTable& table = view.Table();
+    view.BeginUpdate();
+    table.addDefinitionColumns({"Counter1A)", "Note 2B) (s", "Dump 4C)"});
+    addRecord(table, {{kCounter, {0xFF, 0xFF, 0xFF, 0xFF}},
+                      {kNote, textBytes("thirty characters of text, yes")}});
+    addRecord(table, {{kNote, textBytes("caf\xE9 \x80")}, {kUnnamed, {5}}});
+    addRecord(table,
+              {{kNote, textBytes("a\tb\rc\nd")}, {kDump, std::vector<std::uint8_t>(255, 0xAB)}});
+    view.EndUpdate();
+}
+
+TEST_F(ListViewTest, ShowsCaptionsWidthsAndTextsOfTheTable) {
+    ASSERT_EQ(GetACP(), 1252u) << "the expected texts are those of the Western code page";
+    fillExample(view);
+
+    const std::vector<std::wstring> captions = {L"#", L"Counter1A)", L"Note 2B) (s", L"Dump 4C)",
+                                                L"(n7F)"};
+    // "#" keeps the default; 10 caption characters; 30 text characters; a 255-byte dump;
+    // "(n7F)" with a one-character text stays at the default.
+    const std::vector<int> widths = {50, 80, 240, 8 * 765, 50};
+    ASSERT_EQ(columnCount(list), static_cast<int>(captions.size()));
+    for (int column = 0; column < columnCount(list); ++column) {
+        EXPECT_EQ(columnCaption(list, column), captions[column]) << column;
+        EXPECT_EQ(columnWidth(list, column), widths[column]) << column;
+        EXPECT_EQ(view.Columns()[column].Width(), widths[column]) << column;
+    }
+
+    const std::wstring dump = backend::ansiToWide(view.Table().cellText(2, 3));
+    ASSERT_EQ(dump.size(), 765u);
+    const std::vector<std::vector<std::wstring>> rows = {
+        {L"1", L"-1", L"thirty characters of text, yes", L"", L""},
+        // Row 1 started before (n7F) existed, so its cell was appended when the column was.
+        {L"2", L"", L"caf\u00E9 \u20AC", L"", L"5"},
+        {L"3", L"", L"a\tb\rc\nd", dump, L""},
+    };
+    ASSERT_EQ(itemCount(list), static_cast<int>(rows.size()));
+    for (int row = 0; row < itemCount(list); ++row)
+        for (int column = 0; column < columnCount(list); ++column)
+            EXPECT_EQ(itemText(list, row, column), rows[row][column]) << row << ", " << column;
+}
+
+TEST_F(ListViewTest, F2EditsTheFirstColumnOnlyAndEscapeCancels) {
+    fillExample(view);
+    showWithSelected(1);
+
+    pressKey(VK_F2);
+    HWND edit = ListView_GetEditControl(list);
+    ASSERT_NE(edit, nullptr) << "F2 started no edit";
+    EXPECT_EQ(windowText(edit), L"2");
+    SetWindowTextW(edit, L"Second \u00E9");
+    pressKey(VK_RETURN);
+    ASSERT_TRUE(pumpUntil([&] { return ListView_GetEditControl(list) == nullptr; }));
+
+    EXPECT_EQ(itemText(list, 1, 0), L"Second \u00E9");
+    EXPECT_EQ(view.Table().rowCaption(1), "Second \xE9");
+    EXPECT_EQ(itemText(list, 1, 2), L"caf\u00E9 \u20AC");
+    EXPECT_EQ(itemText(list, 0, 0), L"1");
+    EXPECT_EQ(columnWidth(list, 0), 50);
+
+    pressKey(VK_F2);
+    edit = ListView_GetEditControl(list);
+    ASSERT_NE(edit, nullptr);
+    SetWindowTextW(edit, L"dropped");
+    pressKey(VK_ESCAPE);
+    ASSERT_TRUE(pumpUntil([&] { return ListView_GetEditControl(list) == nullptr; }));
+    EXPECT_EQ(itemText(list, 1, 0), L"Second \u00E9");
+}
+
+TEST_F(ListViewTest, CtrlCCopiesTheSelectedRowAsOneLine) {
+    fillExample(view);
+    view.SetRowCaption(2, "third\trow");
+    showWithSelected(2);
+
+    setClipboardText(L"before");
+    pressKey('C', {VK_CONTROL});
+    const std::wstring dump = backend::ansiToWide(view.Table().cellText(2, 3));
+    EXPECT_EQ(clipboardText(), L"third row\t\ta b c d\t" + dump + L"\t\r\n");
+    EXPECT_EQ(selectedRow(list), 2);
+
+    ListView_SetItemState(list, 1, LVIS_SELECTED, LVIS_SELECTED);
+    pressKey('C', {VK_CONTROL});
+    EXPECT_EQ(clipboardText(), L"2\t\tcaf\u00E9 \u20AC\t\t5\r\n");
+
+    // Nothing selected, nothing copied.
+    ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
+    setClipboardText(L"before");
+    pressKey('C', {VK_CONTROL});
+    EXPECT_EQ(clipboardText(), L"before");
+}
+
+TEST_F(ListViewTest, EndReachesTheLastRowOfAMillion) {
+    constexpr int kRows = 1'000'000;
+    view.BeginUpdate();
+    view.Table().addDefinitionColumns({"Counter1A)"});
+    for (int row = 0; row < kRows; ++row)
+        addRecord(view.Table(), {{kCounter, {static_cast<std::uint8_t>(row), 0, 0, 0}}});
+    view.EndUpdate();
+    ASSERT_EQ(itemCount(list), kRows);
+    showWithSelected(0);
+
+    pressKey(VK_END);
+    EXPECT_EQ(focusedRow(list), kRows - 1);
+    EXPECT_EQ(selectedRow(list), kRows - 1);
+    const int top = ListView_GetTopIndex(list);
+    EXPECT_GT(top + ListView_GetCountPerPage(list), kRows - 1) << "the last row is not in view";
+    EXPECT_EQ(itemText(list, kRows - 1, 0), L"1000000");
+    EXPECT_EQ(itemText(list, kRows - 1, 1), std::to_wstring((kRows - 1) % 256));
+
+    pressKey(VK_HOME);
+    EXPECT_EQ(selectedRow(list), 0);
+    EXPECT_EQ(ListView_GetTopIndex(list), 0);
+}
+
+class TypeAheadTest : public ListViewTest {
+protected:
+    TypeAheadTest() {
+        view.BeginUpdate();
+        for (int row = 0; row < 1000; ++row)
+            addRecord(view.Table(), {});
+        view.EndUpdate();
+        view.SetRowCaption(9, "alpha");
+        view.SetRowCaption(499, "Alarm high");
+        view.SetRowCaption(599, "42nd");
+    }
+
+    /// The row the list finds for `text` from `start`, as it asks when the user types.
+    int find(const wchar_t* text, int start, UINT flags = LVFI_STRING | LVFI_PARTIAL | LVFI_WRAP) {
+        LVFINDINFOW find{};
+        find.flags = flags;
+        find.psz = text;
+        return ListView_FindItem(list, start - 1, &find);
+    }
+};
+
+TEST_F(TypeAheadTest, DigitsGoToTheRowOfThatNumberOtherTextToAnEditedCaption) {
+    struct Case {
+        const wchar_t* typed;
+        int start;
+        int row;
+    };
+    const Case cases[] = {
+        {L"42", 0, 41},          {L"42", 700, 41}, // a number is a row, wherever the search starts
+        {L"1000", 0, 999},                         // the last row
+        {L"1001", 0, -1},                          // past the last row: nowhere
+        {L"99999999999", 0, -1},                   // and no overflow on the way
+        {L"0", 0, -1},                             // there is no row 0
+        {L"500", 0, 499},                          // by its number, although its caption was edited
+        {L"10", 0, 9},                             // likewise
+        {L"al", 0, 9},                             // edited captions, ignoring case
+        {L"AL", 100, 499},                         // from the start row on
+        {L"al", 501, 9},                           // round to the rows before it
+        {L"alarm", 0, 499},      {L"42n", 0, 599}, // digits and more: a caption, not a number
+        {L"x", 0, -1},           {L"", 0, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(find(c.typed, c.start), c.row)
+            << "typed \"" << backend::wideToAnsi(c.typed) << "\" from row " << c.start;
+
+    EXPECT_EQ(find(L"alpha", 0, LVFI_STRING), 9);
+    EXPECT_EQ(find(L"alp", 0, LVFI_STRING), -1) << "a whole caption was asked for";
+    EXPECT_EQ(find(L"al", 501, LVFI_STRING | LVFI_PARTIAL), -1) << "no wrap was asked for";
+}
+
+// One key only: how fast keys must follow each other to make one text is the control's rule,
+// and a busy machine could split a longer text in two.
+TEST_F(TypeAheadTest, ATypedDigitSelectsThatRow) {
+    showWithSelected(0);
+    typeText(L"7");
+    EXPECT_TRUE(pumpUntil([&] { return selectedRow(list) == 6; })) << selectedRow(list);
+    EXPECT_EQ(focusedRow(list), 6);
+}
+
+} // namespace
+} // namespace quillet::test
