@@ -1,19 +1,24 @@
 #!/bin/sh
 # Runs a command with a display and a wine prefix of its own, made for the run and removed
 # after it, and exits with the command's status:
-#   wine-display.sh [--screen WIDTHxHEIGHT] COMMAND [ARGUMENT...]
-# e.g. `wine-display.sh wine program.exe`. The display is an Xvfb screen (1280x1024 unless
-# given) at 96 dpi, in DISPLAY; the prefix, in WINEPREFIX, is set up for this project's
-# programs. The ANSI code page is pinned to Windows-1252 (wine takes it from the locale), since
+#   wine-display.sh [--screen WIDTHxHEIGHT] [--dpi DPI] COMMAND [ARGUMENT...]
+# e.g. `wine-display.sh wine program.exe`. The display is an Xvfb screen (1280x1024 and 96 dpi
+# unless given), in DISPLAY; the prefix, in WINEPREFIX, is set up for this project's programs,
+# with the system's dpi as given. The ANSI code page is pinned to Windows-1252 (wine takes it from the locale), since
 # the tests compare texts of that code page.
 set -u
 screen=1280x1024
-if [ "${1:-}" = --screen ]; then
-    screen=$2
+dpi=96
+while [ $# -ge 2 ]; do
+    case $1 in
+    --screen) screen=$2 ;;
+    --dpi) dpi=$2 ;;
+    *) break ;;
+    esac
     shift 2
-fi
+done
 if [ $# -eq 0 ]; then
-    echo "usage: wine-display.sh [--screen WIDTHxHEIGHT] COMMAND [ARGUMENT...]" >&2
+    echo "usage: wine-display.sh [--screen WIDTHxHEIGHT] [--dpi DPI] COMMAND [ARGUMENT...]" >&2
     exit 2
 fi
 for tool in Xvfb wine wineserver; do
@@ -32,7 +37,7 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 # Xvfb writes the display number it chose to descriptor 3 once it accepts clients.
-Xvfb -displayfd 3 -screen 0 "${screen}x24" -dpi 96 -nolisten tcp 3>"$work/display" \
+Xvfb -displayfd 3 -screen 0 "${screen}x24" -dpi "$dpi" -nolisten tcp 3>"$work/display" \
     2>"$work/xvfb.log" &
 xvfb=$!
 tries=0
@@ -62,16 +67,21 @@ fi
 # No window manager runs here: wine then places and frames its windows itself, as Windows
 # does, instead of waiting for a manager to map and unmap them. A program that crashes ends at
 # once instead of waiting for someone to close the crash dialog.
-cat >"$work/settings.reg" <<'REG'
+cat >"$work/settings.reg" <<REG
 REGEDIT4
 
-[HKEY_CURRENT_USER\Software\Wine\X11 Driver]
+[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]
 "Managed"="N"
 
-[HKEY_CURRENT_USER\Software\Wine\WineDbg]
+[HKEY_CURRENT_USER\\Software\\Wine\\WineDbg]
 "ShowCrashDialog"=dword:00000000
+
+[HKEY_CURRENT_USER\\Control Panel\\Desktop]
+"LogPixels"=dword:$(printf %08x "$dpi")
 REG
 wine regedit /S "$work/settings.reg" >/dev/null 2>&1
+# Wine reads the dpi when it starts: it starts anew for the command.
+wineserver -k
 "$@"
 status=$?
 exit $status

@@ -32,10 +32,15 @@ void registerClass(HINSTANCE instance) {
         throwLastError("RegisterClassEx");
 }
 
-HICON loadIcon(int size) {
-    // Null without the resource (a program built without res/): the system's default shows.
-    return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), kIconResource, IMAGE_ICON, size,
-                                         size, LR_DEFAULTCOLOR));
+/// The icon resource's picture of `designed` pixels, stretched to `size`: the system would take
+/// whichever picture's size is nearest, and the form's own 16 x 16 picture is another drawing
+/// than the application's 32 x 32 one. Null without the resource (a program built without
+/// res/): the system's default shows.
+HICON loadIcon(int designed, int size) {
+    const auto icon = static_cast<HICON>(LoadImageW(
+        GetModuleHandleW(nullptr), kIconResource, IMAGE_ICON, designed, designed, LR_DEFAULTCOLOR));
+    if (icon == nullptr || size == designed) return icon;
+    return static_cast<HICON>(CopyImage(icon, IMAGE_ICON, size, size, LR_COPYDELETEORG));
 }
 
 } // namespace
@@ -133,8 +138,8 @@ void FormWindow::applyDpi(int dpi) {
     if (font_ != nullptr) DeleteObject(font_);
     font_ = font;
 
-    const HICON smallIcon = loadIcon(scaled(kSmallIcon, dpi));
-    const HICON largeIcon = loadIcon(scaled(kLargeIcon, dpi));
+    const HICON smallIcon = loadIcon(kSmallIcon, scaled(kSmallIcon, dpi));
+    const HICON largeIcon = loadIcon(kLargeIcon, scaled(kLargeIcon, dpi));
     SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
     SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(largeIcon));
     if (smallIcon_ != nullptr) DestroyIcon(smallIcon_);

@@ -4,6 +4,7 @@
 #include "platform/win32/dpi.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace quillet::test {
 namespace {
@@ -44,37 +45,103 @@ constexpr int kDesignDpi = 96;
     return SIZE{bitmap.bmWidth, bitmap.bmHeight};
 }
 
-TEST_F(FormTest, ShowsAsDesignedAt96Dpi) {
+/// Whether the icon has a pixel of the green that only the application's 32 x 32 picture
+/// holds (its letters), not the form's own 16 x 16 drawing.
+[[nodiscard]] bool hasTheApplicationsGreen(HWND window, WPARAM which) {
+    const auto icon = reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, which, 0));
+    ICONINFO info{};
+    if (icon == nullptr || !GetIconInfo(icon, &info) || info.hbmColor == nullptr) return false;
+    BITMAP bitmap{};
+    GetObjectW(info.hbmColor, sizeof bitmap, &bitmap);
+    BITMAPINFO format{};
+    format.bmiHeader.biSize = sizeof format.bmiHeader;
+    format.bmiHeader.biWidth = bitmap.bmWidth;
+    format.bmiHeader.biHeight = bitmap.bmHeight;
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    format.bmiHeader.biCompression = BI_RGB;
+    std::vector<RGBQUAD> pixels(static_cast<std::size_t>(bitmap.bmWidth * bitmap.bmHeight));
+    const HDC screen = GetDC(nullptr);
+    GetDIBits(screen, info.hbmColor, 0, static_cast<UINT>(bitmap.bmHeight), pixels.data(), &format,
+              DIB_RGB_COLORS);
+    ReleaseDC(nullptr, screen);
+    DeleteObject(info.hbmColor);
+    if (info.hbmMask != nullptr) DeleteObject(info.hbmMask);
+    return std::any_of(pixels.begin(), pixels.end(), [](const RGBQUAD& pixel) {
+        return pixel.rgbRed == 0 && pixel.rgbGreen == 0x80 && pixel.rgbBlue == 0;
+    });
+}
+
+TEST_F(FormTest, ShowsAsDesigned) {
     TForm form("TMainForm");
     form.Show();
     const backend::FormWindow& window = form.Window();
-    ASSERT_EQ(window.dpi(), kDesignDpi) << "these cases need a 96 dpi desktop";
 
     EXPECT_EQ(windowText(window.handle()), L"Tessaro's QM4100 Log Viewer");
     const SIZE outer = outerSize(window.handle());
-    EXPECT_EQ(outer.cx, 427);
-    EXPECT_EQ(outer.cy, 238);
     RECT placed;
     GetWindowRect(window.handle(), &placed);
-    EXPECT_EQ(placed.left, (GetSystemMetrics(SM_CXVIRTUALSCREEN) - 427) / 2);
-    EXPECT_EQ(placed.top, (GetSystemMetrics(SM_CYVIRTUALSCREEN) - 238) / 2);
+    EXPECT_EQ(placed.left, (GetSystemMetrics(SM_CXVIRTUALSCREEN) - outer.cx) / 2);
+    EXPECT_EQ(placed.top, (GetSystemMetrics(SM_CYVIRTUALSCREEN) - outer.cy) / 2);
     EXPECT_EQ(GetClassLongPtrW(window.handle(), GCLP_HBRBACKGROUND), COLOR_BTNFACE + 1);
-
     const LOGFONTW font = listFont(window);
     EXPECT_STREQ(font.lfFaceName, L"MS Sans Serif");
-    EXPECT_EQ(font.lfHeight, -11);
     EXPECT_EQ(font.lfCharSet, DEFAULT_CHARSET);
-    const SIZE small = iconSize(window.handle(), ICON_SMALL);
-    EXPECT_EQ(small.cx, 16);
-    EXPECT_EQ(small.cy, 16);
 
-    EXPECT_EQ(listMargins(window), (std::array<LONG, 4>{8, 8, 7, 14}));
     // The list is the form's only control, first in the tab order, and has the focus.
     const HWND list = window.list().handle();
     EXPECT_EQ(GetWindow(window.handle(), GW_CHILD), list);
     EXPECT_EQ(GetWindow(list, GW_HWNDNEXT), nullptr);
     EXPECT_TRUE(pumpUntil([&] { return GetFocus() == list; }));
     EXPECT_TRUE(IsWindowVisible(window.handle()));
+}
+
+// Every designed pixel value scaled by dpi / 96, the widths the table gives its columns too:
+// at 96 dpi the designed values themselves. The test run at 144 dpi runs this case alone.
+TEST_F(FormTest, StartsScaledToTheDpiOfItsMonitor) {
+    struct Scaled {
+        int dpi;
+        SIZE outer;
+        std::array<LONG, 4> margins;
+        LONG fontHeight;
+        LONG smallIcon;
+        int defaultColumn; // "#", 50 as designed
+        int widenedColumn; // 10 caption characters: 80 as designed
+    };
+    const Scaled cases[] = {
+        {96, {427, 238}, {8, 8, 7, 14}, -11, 16, 50, 80},
+        {144, {641, 357}, {12, 12, 11, 21}, -16, 24, 75, 120},
+    };
+    TForm form("TMainForm");
+    TListView& view = *form.FindListView("List");
+    view.BeginUpdate();
+    view.Table().addDefinitionColumns({"Counter1A)"});
+    addRecord(view.Table(), {{0x1A, {1, 0, 0, 0}}});
+    view.EndUpdate();
+    form.Show();
+    const backend::FormWindow& window = form.Window();
+    const auto found = std::find_if(std::begin(cases), std::end(cases),
+                                    [&](const Scaled& c) { return c.dpi == window.dpi(); });
+    ASSERT_NE(found, std::end(cases)) << "no expectations for " << window.dpi() << " dpi";
+    const Scaled& expected = *found;
+
+    const SIZE outer = outerSize(window.handle());
+    EXPECT_EQ(outer.cx, expected.outer.cx);
+    EXPECT_EQ(outer.cy, expected.outer.cy);
+    EXPECT_EQ(listMargins(window), expected.margins);
+    EXPECT_EQ(listFont(window).lfHeight, expected.fontHeight);
+    const SIZE small = iconSize(window.handle(), ICON_SMALL);
+    EXPECT_EQ(small.cx, expected.smallIcon);
+    EXPECT_EQ(small.cy, expected.smallIcon);
+    EXPECT_FALSE(hasTheApplicationsGreen(window.handle(), ICON_SMALL))
+        << "the title bar shows the application's picture, not the form's own";
+    EXPECT_TRUE(hasTheApplicationsGreen(window.handle(), ICON_BIG));
+    const HWND list = window.list().handle();
+    EXPECT_EQ(columnWidth(list, 0), expected.defaultColumn);
+    EXPECT_EQ(columnWidth(list, 1), expected.widenedColumn);
+    // The program reads the widths as the table gives them, whatever the dpi.
+    EXPECT_EQ(view.ColumnWidth(0), 50);
+    EXPECT_EQ(view.ColumnWidth(1), 80);
 }
 
 TEST_F(FormTest, ListIsAReportWithOwnerDataGridLinesAndFirstCellSelection) {
@@ -118,7 +185,7 @@ TEST_F(FormTest, ScalesToTheDpiOfItsMonitor) {
     const backend::FormWindow& window = form.Window();
     TListView& view = *form.FindListView("List");
     const HWND list = window.list().handle();
-    ASSERT_EQ(window.dpi(), kDesignDpi);
+    ASSERT_EQ(window.dpi(), kDesignDpi) << "the case starts at 96 dpi";
 
     // What the system sends when the window moves to a monitor of 144 dpi (150 %).
     RECT suggested{100, 50, 100 + 641, 50 + 357};
