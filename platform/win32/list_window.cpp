@@ -17,6 +17,8 @@ namespace {
 
 constexpr int kMaxColumnWidth =
     LogTable::kPixelsPerCharacter * static_cast<int>(kMaxFieldTextLength);
+// What the control adds to a text's width in a cell, at 96 dpi.
+constexpr int kTextPadding = 12;
 
 /// One line of text for the clipboard: a tab, CR or LF inside a text would split the row.
 void appendOneLine(std::string& line, std::string_view text) {
@@ -45,6 +47,9 @@ ListWindow::ListWindow(HWND parent, const ListViewDesign& design, int dpi)
     window_ = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"", style, 0, 0, 0, 0, parent,
                               nullptr, GetModuleHandleW(nullptr), nullptr);
     if (window_ == nullptr) throwLastError("CreateWindowEx (list view)");
+    // The control would fit a column by asking for every row's text, which on a log of millions
+    // of rows takes minutes: the list fits columns itself.
+    SetWindowSubclass(window_, &ListWindow::listProcedure, 0, reinterpret_cast<DWORD_PTR>(this));
     DWORD extended = LVS_EX_DOUBLEBUFFER;
     if (design.gridLines) extended |= LVS_EX_GRIDLINES;
     ListView_SetExtendedListViewStyleEx(window_, extended, extended);
@@ -107,6 +112,63 @@ void ListWindow::setDpi(int dpi) {
         ListView_SetColumnWidth(window_, column,
                                 MulDiv(ListView_GetColumnWidth(window_, column), dpi, dpi_));
     dpi_ = dpi;
+}
+
+ListWindow::~ListWindow() {
+    if (window_ != nullptr) RemoveWindowSubclass(window_, &ListWindow::listProcedure, 0);
+}
+
+LRESULT CALLBACK ListWindow::listProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                           UINT_PTR, DWORD_PTR self) {
+    auto& list = *reinterpret_cast<ListWindow*>(self);
+    try {
+        if (message == WM_NOTIFY) {
+            const auto& header = *reinterpret_cast<const NMHDR*>(lParam);
+            if (header.hwndFrom == ListView_GetHeader(window) &&
+                (header.code == HDN_DIVIDERDBLCLICKW || header.code == HDN_DIVIDERDBLCLICKA)) {
+                list.fitColumn(reinterpret_cast<const NMHEADERW&>(header).iItem);
+                return 0;
+            }
+        } else if (message == WM_KEYDOWN && wParam == VK_ADD && GetKeyState(VK_CONTROL) < 0) {
+            // Ctrl with the keypad's plus fits every column.
+            for (int column = 0; column < list.shownColumns_; ++column)
+                list.fitColumn(column);
+            return 0;
+        } else if (message == WM_NCDESTROY) {
+            RemoveWindowSubclass(window, &ListWindow::listProcedure, 0);
+            list.window_ = nullptr;
+        }
+    } catch (...) {
+        keepWindowError(std::current_exception());
+        return 0;
+    }
+    return DefSubclassProc(window, message, wParam, lParam);
+}
+
+int ListWindow::textWidth(const std::string& text) const {
+    const std::wstring shown = ansiToWide(text);
+    return static_cast<int>(
+        SendMessageW(window_, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(shown.c_str())));
+}
+
+int ListWindow::fittingWidth(int column) const {
+    int widest = textWidth(table_.columnCaption(column));
+    if (column == 0) {
+        // The last row has the longest number; an edited caption may be longer still.
+        if (table_.rowCount() > 0)
+            widest = std::max(widest, textWidth(std::to_string(table_.rowCount())));
+        for (const auto& [row, caption] : table_.editedCaptions())
+            widest = std::max(widest, textWidth(caption));
+    } else if (const int row = table_.longestTextRow(column); row >= 0) {
+        // The load kept the row of the column's longest text.
+        widest = std::max(widest, textWidth(table_.cellText(row, column)));
+    }
+    return widest + scaled(kTextPadding, dpi_);
+}
+
+void ListWindow::fitColumn(int column) {
+    if (column < 0 || column >= shownColumns_) return;
+    ListView_SetColumnWidth(window_, column, fittingWidth(column));
 }
 
 LRESULT ListWindow::notify(NMHDR& header) {

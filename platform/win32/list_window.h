@@ -22,6 +22,7 @@ public:
     ListWindow(HWND parent, const ListViewDesign& design, int dpi);
     ListWindow(const ListWindow&) = delete;
     ListWindow& operator=(const ListWindow&) = delete;
+    ~ListWindow();
 
     [[nodiscard]] HWND handle() const { return window_; }
     [[nodiscard]] const ListViewDesign& design() const { return design_; }
@@ -40,6 +41,10 @@ public:
     /// Rescales the columns for a new dpi (the font comes from the form).
     void setDpi(int dpi);
 
+    /// Makes the column as wide as its caption and its longest text need, as a double click on
+    /// the divider right of its heading does; found without a pass over the rows.
+    void fitColumn(int column);
+
     /// Answers a notification the control sent to its parent.
     LRESULT notify(NMHDR& header);
 
@@ -50,6 +55,10 @@ private:
     [[nodiscard]] int selectedRow() const;
     void onKey(WORD key);
     void copyRow(int row) const;
+    [[nodiscard]] int fittingWidth(int column) const;
+    [[nodiscard]] int textWidth(const std::string& text) const;
+    static LRESULT CALLBACK listProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                          UINT_PTR id, DWORD_PTR self);
 
     HWND window_ = nullptr;
     const ListViewDesign& design_;

@@ -154,6 +154,88 @@ TEST_F(ListViewTest, EndReachesTheLastRowOfAMillion) {
     EXPECT_EQ(ListView_GetTopIndex(list), 0);
 }
 
+/// Counts the texts the list asks its form for, while it exists.
+class TextRequests {
+public:
+    explicit TextRequests(HWND form) : form_(form) {
+        SetWindowSubclass(form_, &TextRequests::watch, 0, reinterpret_cast<DWORD_PTR>(this));
+    }
+    TextRequests(const TextRequests&) = delete;
+    TextRequests& operator=(const TextRequests&) = delete;
+    ~TextRequests() { RemoveWindowSubclass(form_, &TextRequests::watch, 0); }
+
+    int count = 0;
+
+private:
+    static LRESULT CALLBACK watch(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                  DWORD_PTR self) {
+        if (message == WM_NOTIFY && reinterpret_cast<NMHDR*>(lParam)->code == LVN_GETDISPINFOW)
+            ++reinterpret_cast<TextRequests*>(self)->count;
+        return DefSubclassProc(window, message, wParam, lParam);
+    }
+
+    HWND form_;
+};
+
+/// Double-clicks the divider right of the column's heading, as the mouse does.
+void doubleClickDivider(HWND list, int column) {
+    const auto header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+    RECT heading{};
+    SendMessageW(header, HDM_GETITEMRECT, static_cast<WPARAM>(column),
+                 reinterpret_cast<LPARAM>(&heading));
+    const LPARAM divider = MAKELPARAM(heading.right - 1, (heading.top + heading.bottom) / 2);
+    SendMessageW(header, WM_LBUTTONDOWN, MK_LBUTTON, divider);
+    SendMessageW(header, WM_LBUTTONUP, 0, divider);
+    SendMessageW(header, WM_LBUTTONDBLCLK, MK_LBUTTON, divider);
+    SendMessageW(header, WM_LBUTTONUP, 0, divider);
+}
+
+TEST_F(ListViewTest, ADoubleClickOnADividerFitsTheColumnAsTheControlWould) {
+    view.BeginUpdate();
+    view.Table().addDefinitionColumns({"Note 2B) (s", "A long caption 1A)", "Last 3C)"});
+    for (int row = 0; row < 40; ++row)
+        addRecord(view.Table(), {{0x2B, textBytes(row == 17 ? "the longest text of all" : "short")},
+                                 {0x1A, {static_cast<std::uint8_t>(row), 0, 0, 0}}});
+    view.EndUpdate();
+    view.SetRowCaption(5, "an edited caption");
+    form.Show();
+
+    // On a table this small the control's own fitting, which reads every row, is the measure.
+    const auto controlFits = [&](int column, int how) {
+        const int before = columnWidth(list, column);
+        SendMessageW(list, LVM_SETCOLUMNWIDTH, column, how);
+        const int width = columnWidth(list, column);
+        SendMessageW(list, LVM_SETCOLUMNWIDTH, column, before);
+        return width;
+    };
+    const int texts0 = controlFits(0, LVSCW_AUTOSIZE);
+    const int texts1 = controlFits(1, LVSCW_AUTOSIZE);
+    const int caption2 = controlFits(2, LVSCW_AUTOSIZE_USEHEADER);
+    for (int column = 0; column < 3; ++column)
+        doubleClickDivider(list, column);
+    EXPECT_EQ(columnWidth(list, 0), texts0) << "the edited caption, whole";
+    EXPECT_EQ(columnWidth(list, 1), texts1) << "row 18's text, whole";
+    EXPECT_NEAR(columnWidth(list, 2), caption2, 2) << "the caption, longer than any text";
+}
+
+TEST_F(ListViewTest, FittingAColumnAsksForNoRowsText) {
+    view.BeginUpdate();
+    view.Table().addDefinitionColumns({"Counter1A)"});
+    for (int row = 0; row < 1'000'000; ++row)
+        addRecord(view.Table(), {{0x1A, {static_cast<std::uint8_t>(row), 0, 0, 0}}});
+    view.EndUpdate();
+    form.Show();
+    pumpMessages();
+    const int before = columnWidth(list, 1);
+
+    TextRequests requests(form.Window().handle());
+    doubleClickDivider(list, 1);
+    SetFocus(list);
+    pressKey(VK_ADD, {VK_CONTROL}); // fits every column
+    EXPECT_LT(requests.count, 100) << "a pass over the rows";
+    EXPECT_NE(columnWidth(list, 1), before);
+}
+
 class TypeAheadTest : public ListViewTest {
 protected:
     TypeAheadTest() {
