@@ -12,16 +12,6 @@ namespace {
 
 constexpr wchar_t kClassName[] = L"QuilletApplication";
 
-void registerClass(HINSTANCE instance) {
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = ownedWindowProcedure<Application>;
-    windowClass.hInstance = instance;
-    windowClass.lpszClassName = kClassName;
-    if (RegisterClassExW(&windowClass) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
-        throwLastError("RegisterClassEx");
-}
-
 struct InputWindows {
     HWND except;
     std::vector<HWND> found;
@@ -47,7 +37,7 @@ Application::Application() {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES};
     if (!InitCommonControlsEx(&controls)) throw std::runtime_error("no common controls");
-    registerClass(instance);
+    registerWindowClass(kClassName, ownedWindowProcedure<Application>);
     // A tool window never shows in the task bar. Placed at the centre of the primary screen, so
     // that a box it owns appears there too, whatever the system does with an owner's position.
     window_ = CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, L"", WS_POPUP,

@@ -19,19 +19,6 @@ constexpr wchar_t kIconResource[] = L"IDI_ICON1";
 constexpr int kSmallIcon = 16;
 constexpr int kLargeIcon = 32;
 
-void registerClass(HINSTANCE instance) {
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = ownedWindowProcedure<FormWindow>;
-    windowClass.hInstance = instance;
-    windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)); // IDC_ARROW
-    // The system's button-face colour, as the system asks a class to name it.
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
-    windowClass.lpszClassName = kClassName;
-    if (RegisterClassExW(&windowClass) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
-        throwLastError("RegisterClassEx");
-}
-
 /// The icon resource's picture of `designed` pixels, stretched to `size`: the system would take
 /// whichever picture's size is nearest, and the form's own 16 x 16 picture is another drawing
 /// than the application's 32 x 32 one. Null without the resource (a program built without
@@ -45,6 +32,13 @@ HICON loadIcon(int designed, int size) {
 
 } // namespace
 
+RECT virtualDesktop() {
+    const int left = GetSystemMetrics(SM_XVIRTUALSCREEN);
+    const int top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    return RECT{left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                top + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+}
+
 POINT desktopCentre(const RECT& desktop, SIZE size) {
     const LONG x = desktop.left + (desktop.right - desktop.left - size.cx) / 2;
     const LONG y = desktop.top + (desktop.bottom - desktop.top - size.cy) / 2;
@@ -53,7 +47,7 @@ POINT desktopCentre(const RECT& desktop, SIZE size) {
 
 FormWindow::FormWindow(const FormDesign& design) : design_(design) {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
-    registerClass(instance);
+    registerWindowClass(kClassName, ownedWindowProcedure<FormWindow>);
     // Sized and placed when first shown, once the monitor and its dpi are known.
     window_ =
         CreateWindowExW(0, kClassName, utf8ToWide(design.caption).c_str(),
@@ -98,11 +92,7 @@ void FormWindow::show() {
         const SIZE size{scaled(design_.outerWidth, dpi_), scaled(design_.outerHeight, dpi_)};
         POINT corner{0, 0};
         if (design_.desktopCenter) {
-            const RECT desktop{
-                GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
-                GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN),
-                GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
-            corner = desktopCentre(desktop, size);
+            corner = desktopCentre(virtualDesktop(), size);
         } else {
             RECT now;
             GetWindowRect(window_, &now);

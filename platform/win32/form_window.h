@@ -13,6 +13,9 @@ namespace quillet::backend {
 /// class that has none.
 [[nodiscard]] const FormDesign& formDesign(std::string_view formClass);
 
+/// The desktop: the area of every monitor together.
+[[nodiscard]] RECT virtualDesktop();
+
 /// The top-left corner that centres a window of `size` on `desktop`, each coordinate kept at 0
 /// or more.
 [[nodiscard]] POINT desktopCentre(const RECT& desktop, SIZE size);

@@ -30,18 +30,6 @@ constexpr RECT kLabel{kMargin, kMargin, kClientWidth - kMargin, kMargin + 16};
 constexpr RECT kBar{kMargin, 34, kClientWidth - kMargin, 52};
 constexpr RECT kButton{kClientWidth - kMargin - 88, 60, kClientWidth - kMargin, 86};
 
-void registerClass(HINSTANCE instance) {
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = ownedWindowProcedure<ProgressWindow>;
-    windowClass.hInstance = instance;
-    windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)); // IDC_ARROW
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
-    windowClass.lpszClassName = kClassName;
-    if (RegisterClassExW(&windowClass) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
-        throwLastError("RegisterClassEx");
-}
-
 HWND createChild(HWND parent, const wchar_t* windowClass, const wchar_t* text, DWORD style,
                  int id) {
     const HWND child = CreateWindowExW(0, windowClass, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0,
@@ -61,7 +49,7 @@ void place(HWND control, const RECT& designed, int dpi) {
 
 ProgressWindow::ProgressWindow(std::string_view caption) {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
-    registerClass(instance);
+    registerWindowClass(kClassName, ownedWindowProcedure<ProgressWindow>);
     window_ = CreateWindowExW(0, kClassName, utf8ToWide(caption).c_str(), kStyle, CW_USEDEFAULT,
                               CW_USEDEFAULT, kClientWidth, kClientHeight, nullptr, nullptr,
                               instance, this);
@@ -77,12 +65,8 @@ ProgressWindow::ProgressWindow(std::string_view caption) {
 
         RECT outer;
         GetWindowRect(window_, &outer);
-        const RECT desktop{
-            GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
-            GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN),
-            GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
-        const POINT corner =
-            desktopCentre(desktop, SIZE{outer.right - outer.left, outer.bottom - outer.top});
+        const POINT corner = desktopCentre(
+            virtualDesktop(), SIZE{outer.right - outer.left, outer.bottom - outer.top});
         SetWindowPos(window_, nullptr, corner.x, corner.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
         ShowWindow(window_, SW_SHOW);
         UpdateWindow(window_);

@@ -16,6 +16,10 @@ void rethrowWindowError();
 /// Throws the error the last failed call of this thread left, naming the call as `what`.
 [[noreturn]] void throwLastError(const char* what);
 
+/// Registers the window class `name` of this program, whose messages go to `procedure`: the
+/// button-face background and the arrow cursor. A class registered before stays as it is.
+void registerWindowClass(const wchar_t* name, WNDPROC procedure);
+
 /// The window procedure of a window class whose windows belong to objects of type Owner. The
 /// object, passed as CreateWindowExW's last argument, receives every message from WM_NCCREATE
 /// on through `LRESULT Owner::handleMessage(HWND, UINT, WPARAM, LPARAM)`.
