@@ -38,8 +38,10 @@ std::string hexByte(std::int32_t value) {
 
 std::string versionDiagnostic(const LoadState& state) {
     std::string found;
-    for (std::size_t i = 0; i < state.version.count; ++i)
-        found += (i > 0 ? " " : "") + hexByte(state.version.bytes[i]);
+    for (std::size_t i = 0; i < state.version.count; ++i) {
+        if (i > 0) found += ' ';
+        found += hexByte(state.version.bytes[i]);
+    }
     return state.logFileName + ": byte 0: " +
            (state.version.count == 0 ? std::string("no version bytes") : "version bytes " + found) +
            ", the definition wants " + hexByte(state.wantedVersion[0]) + " " +
