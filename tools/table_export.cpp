@@ -54,7 +54,14 @@ private:
 // CSV
 
 void csvText(OutputBuffer& out, std::string_view text) {
-    const bool quoted = text.find_first_of(",\"\r\n") != std::string_view::npos;
+    // One pass of plain compares: find_first_of searches the set once per character.
+    bool quoted = false;
+    for (const char c : text) {
+        if (c == ',' || c == '"' || c == '\r' || c == '\n') {
+            quoted = true;
+            break;
+        }
+    }
     if (!quoted) {
         out.append(text);
         return;
