@@ -73,14 +73,12 @@ LoadOutcome loadSteps(const std::string& definitionPath, LogTable& table, LoadHo
     return LoadOutcome::Filled;
 }
 
-/// Why and where the failure being handled stopped the load.
-std::string failureDiagnostic(const std::string& definitionPath, const LoadState& state);
-
 /// Where in the log the load stopped, as a prefix of its reason.
 std::string logPlace(const LoadState& state, std::uint64_t position) {
     return state.logFileName + ": byte " + std::to_string(position) + ": ";
 }
 
+/// Why and where the failure being handled stopped the load.
 std::string failureDiagnostic(const std::string& definitionPath, const LoadState& state) {
     try {
         throw;

@@ -10,6 +10,12 @@ std::string exceptionText(std::string_view message) {
     return text;
 }
 
+void TApplication::DestroyForms() {
+    while (!forms_.empty())
+        forms_.pop_back();
+    mainForm_ = nullptr;
+}
+
 void TApplication::FormStorage::operator()(TForm* form) const {
     form->~TForm();
     ::operator delete(memory);

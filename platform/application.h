@@ -77,6 +77,10 @@ public:
     [[nodiscard]] backend::Application* Native() const { return native_.get(); }
 
 private:
+    /// Destroys the forms, last made first, while the window system's side they need still
+    /// exists; each backend's destructor calls it before it lets that side go.
+    void DestroyForms();
+
     struct FormStorage {
         void operator()(TForm* form) const;
         void* memory;

@@ -26,10 +26,7 @@ TApplication::TApplication() : native_(std::make_unique<backend::Application>())
 }
 
 TApplication::~TApplication() {
-    // Forms go first, while the Qt application they need still exists.
-    while (!forms_.empty())
-        forms_.pop_back();
-    mainForm_ = nullptr;
+    DestroyForms();
     native_.reset();
     Application = nullptr;
 }

@@ -17,10 +17,7 @@ TApplication::TApplication() {
 }
 
 TApplication::~TApplication() {
-    // Forms go first, while the hidden window that owned their boxes still exists.
-    while (!forms_.empty())
-        forms_.pop_back();
-    mainForm_ = nullptr;
+    DestroyForms();
     native_.reset();
     Application = nullptr;
 }
