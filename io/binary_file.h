@@ -82,6 +82,14 @@ public:
     /// Passes over up to `count` bytes; returns how many there were.
     std::uint64_t skip(std::uint64_t count);
 
+    /// The bytes already in the read buffer and not yet read, never refilled by this call: a
+    /// caller taking many small items may read them in place, then consume() what it took.
+    [[nodiscard]] std::span<const std::uint8_t> buffered() const {
+        return {next_, static_cast<std::size_t>(end_ - next_)};
+    }
+    /// Marks the first `count` bytes of buffered() read.
+    void consume(std::size_t count) { next_ += count; }
+
 private:
     bool refill();
 

@@ -33,4 +33,20 @@ std::size_t formatField(Rendering rendering, std::span<const std::uint8_t> field
 /// The length formatField would return, without writing the text where that is cheaper.
 [[nodiscard]] std::size_t fieldTextLength(Rendering rendering, std::span<const std::uint8_t> field);
 
+/// A bound no text of a `size`-byte field in `rendering` exceeds, known without reading the
+/// field: a text that cannot be longer than a column's longest need not be measured.
+[[nodiscard]] constexpr std::size_t maxFieldTextLength(Rendering rendering, std::size_t size) {
+    switch (rendering) {
+    case Rendering::Text:
+        return size;
+    case Rendering::DateTime:
+        return 36; // "65535.65535.65535, 65535:65535:65535"
+    case Rendering::DateChars:
+        return 10; // "mm.dd.yyyy"
+    case Rendering::ByLength:
+        return size == 1 ? 3 : size == 4 ? 11 : 3 * size; // "255", "-2147483648", "FF " each
+    }
+    return 3 * size;
+}
+
 } // namespace quillet

@@ -21,6 +21,59 @@ bool versionMatches(BinaryFile& log, const LogDefinition& definition, VersionByt
            version.bytes[1] == definition.versionByte2;
 }
 
+/// A tag, a length byte and up to 255 bytes of data.
+constexpr std::size_t kLongestItem = 2 + 255;
+
+/// Marks the items taken in place read, however their loop ends, a throw included, so that the
+/// file's position is where the reading stopped.
+class TakenInPlace {
+public:
+    TakenInPlace(BinaryFile& log, const std::uint8_t* start, const std::uint8_t*& at)
+        : log_(log), start_(start), at_(at) {}
+    TakenInPlace(const TakenInPlace&) = delete;
+    TakenInPlace& operator=(const TakenInPlace&) = delete;
+    ~TakenInPlace() { log_.consume(static_cast<std::size_t>(at_ - start_)); }
+
+private:
+    BinaryFile& log_;
+    const std::uint8_t* start_;
+    const std::uint8_t*& at_;
+};
+
+/// Reads the items that lie whole in the read buffer straight from it: a call per byte and a
+/// copy per field were a third of the load. Items that may reach past the buffer are left to
+/// the reader of single items.
+void readBufferedItems(BinaryFile& log, const LogDefinition& definition, LogTable& table) {
+    const auto bytes = log.buffered();
+    if (bytes.size() <= kLongestItem) return;
+    const std::uint8_t* at = bytes.data();
+    const std::uint8_t* const last = at + (bytes.size() - kLongestItem);
+    const TakenInPlace taken(log, bytes.data(), at);
+    const std::int32_t marker = definition.recordMarker;
+    while (at < last) {
+        const std::uint8_t item = *at;
+        if (item == marker) {
+            table.startRow();
+            ++at;
+            continue;
+        }
+        if (item == 0) { // filler
+            ++at;
+            continue;
+        }
+        const std::size_t size = at[1];
+        if (size != 0) {
+            try {
+                table.addField(item, std::span<const std::uint8_t>(at + 2, size));
+            } catch (const NoCurrentRow&) {
+                throw LogFormatError(log.position() + static_cast<std::uint64_t>(at - bytes.data()),
+                                     "field before the first record");
+            }
+        }
+        at += 2 + size;
+    }
+}
+
 } // namespace
 
 ReadResult readRecords(BinaryFile& log, const LogDefinition& definition, LogTable& table,
@@ -31,6 +84,8 @@ ReadResult readRecords(BinaryFile& log, const LogDefinition& definition, LogTabl
     if (!matches) return ReadResult::WrongVersion;
     std::array<std::uint8_t, 256> field{};
     for (;;) {
+        readBufferedItems(log, definition, table);
+        // One item, a byte at a time: near the buffer's end, where it may straddle a refill.
         const int item = log.readByte();
         if (item < 0) break;
         if (item == definition.recordMarker) {

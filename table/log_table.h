@@ -95,9 +95,12 @@ public:
     void addField(std::uint8_t tag, std::span<const std::uint8_t> field) {
         const TagColumn column = columnForTag(tag);
         storeCell(tag, field);
-        widenColumn(
-            column.index,
-            fieldTextLength(columns_[static_cast<std::size_t>(column.index)].rendering, field));
+        // Only a field that could give the column a longer text is measured: after the first
+        // rows hardly any can, and measuring every field was a fifth of the load. A column
+        // whose longest text is still unknown has not counted its caption yet either.
+        const Column& target = columns_[static_cast<std::size_t>(column.index)];
+        if (maxFieldTextLength(target.rendering, field.size()) > target.longestText)
+            widenColumn(column.index, fieldTextLength(target.rendering, field));
     }
     /// Makes the column at least as wide as 8 pixels per character of its caption and text,
     /// and remembers the current row when its text is the column's longest so far.

@@ -161,9 +161,31 @@ TEST(FieldFormat, TextLengthAgreesWithTheTextForRandomFields) {
                 ASSERT_EQ(fieldTextLength(rendering, field), text.size());
                 ASSERT_EQ(formatField(rendering, field, buffer), text.size());
                 ASSERT_EQ(std::string(buffer, text.size()), text);
+                ASSERT_LE(text.size(), maxFieldTextLength(rendering, length));
                 ASSERT_LE(text.size(), kMaxFieldTextLength);
             }
         }
+    }
+}
+
+TEST(FieldFormat, TheLengthBoundIsReachedByTheLongestTexts) {
+    // A bound too small would leave a column narrower than its longest text.
+    const FormatCase cases[] = {
+        {"text without zero", Rendering::Text, Bytes(7, 'x'), std::string(7, 'x')},
+        {"largest date and time", Rendering::DateTime, Bytes(12, 0xFF),
+         "65535.65535.65535, 65535:65535:65535"},
+        {"date chars",
+         Rendering::DateChars,
+         {'1', '2', '/', '3', '1', '/', '9', '9'},
+         "31.12.1999"},
+        {"largest byte", Rendering::ByLength, {0xFF}, "255"},
+        {"int min", Rendering::ByLength, {0x00, 0x00, 0x00, 0x80}, "-2147483648"},
+        {"hex", Rendering::ByLength, {1, 2, 3}, "01 02 03 "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(formatField(c.rendering, c.field), c.text);
+        EXPECT_EQ(maxFieldTextLength(c.rendering, c.field.size()), c.text.size());
     }
 }
 
