@@ -10,7 +10,7 @@ OutputBuffer::OutputBuffer(ByteSink& sink, std::size_t capacity)
     : sink_(sink), buffer_(new char[capacity]), end_(buffer_.get()),
       limit_(buffer_.get() + capacity) {}
 
-void OutputBuffer::append(std::string_view text) {
+void OutputBuffer::appendInPieces(std::string_view text) {
     while (!text.empty()) {
         if (end_ == limit_) drain();
         const std::size_t part = std::min(text.size(), static_cast<std::size_t>(limit_ - end_));

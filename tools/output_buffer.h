@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <ostream>
 #include <string_view>
@@ -65,13 +66,21 @@ public:
         if (end_ == limit_) drain();
         *end_++ = c;
     }
-    void append(std::string_view text);
+    void append(std::string_view text) {
+        if (text.size() <= static_cast<std::size_t>(limit_ - end_)) {
+            std::memcpy(end_, text.data(), text.size());
+            end_ += text.size();
+        } else {
+            appendInPieces(text);
+        }
+    }
 
     /// Hands everything held to the sink.
     void flush() { drain(); }
 
 private:
     void drain();
+    void appendInPieces(std::string_view text);
 
     ByteSink& sink_;
     std::unique_ptr<char[]> buffer_;

@@ -18,6 +18,45 @@ namespace {
 
 using Field = std::span<const std::uint8_t>;
 
+/// What a text's bytes hold, found in one pass: whether CSV must quote it, whether JSON must
+/// escape something in it, and whether it holds bytes from 0x80 on (the only ones the shown
+/// encoding changes: every code page the window can use shows the bytes below 0x80 as
+/// themselves).
+enum TextTraits : std::uint8_t {
+    kCsvQuote = 1,   ///< ',', '"', CR or LF
+    kJsonEscape = 2, ///< '"', '\\' or a control character
+    kHighByte = 4,   ///< 0x80 or more
+    kZeroByte = 8,   ///< where a field's text ends
+};
+
+constexpr std::array<std::uint8_t, 256> kTraits = [] {
+    std::array<std::uint8_t, 256> traits{};
+    for (int c = 0; c < 0x20; ++c)
+        traits[c] = kJsonEscape;
+    for (int c = 0x80; c < 0x100; ++c)
+        traits[c] = kHighByte;
+    traits[0] = kZeroByte;
+    traits['\r'] = traits['\n'] = kCsvQuote | kJsonEscape;
+    traits['"'] = kCsvQuote | kJsonEscape;
+    traits[','] = kCsvQuote;
+    traits['\\'] = kJsonEscape;
+    return traits;
+}();
+
+/// The traits of `text`, ending it at its first zero byte when `upToZero` (a field's text).
+[[nodiscard]] std::uint8_t scanText(std::string_view& text, bool upToZero) {
+    std::uint8_t traits = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const std::uint8_t t = kTraits[static_cast<unsigned char>(text[i])];
+        if ((t & kZeroByte) != 0 && upToZero) {
+            text = text.substr(0, i);
+            return traits;
+        }
+        traits |= t;
+    }
+    return traits;
+}
+
 /// Renderings whose texts are digits, punctuation and spaces only: they never need escaping in
 /// JSON, so they are rendered straight into the output.
 [[nodiscard]] bool plainRendering(Rendering rendering) {
@@ -40,6 +79,11 @@ public:
     explicit Encoder(TextEncoding encoding) : encoding_(encoding) {}
     [[nodiscard]] TextEncoding encoding() const { return encoding_; }
 
+    /// Whether a text of these traits is written as its bytes are.
+    [[nodiscard]] bool keepsBytes(std::uint8_t traits) const {
+        return encoding_ == TextEncoding::Bytes || (traits & kHighByte) == 0;
+    }
+
     [[nodiscard]] std::string_view operator()(std::string_view bytes) {
         if (encoding_ == TextEncoding::Bytes) return bytes;
         scratch_.resize(bytes.size() * kMaxShownBytesPerByte);
@@ -51,43 +95,66 @@ private:
     std::string scratch_;
 };
 
+[[nodiscard]] std::string_view fieldChars(Field field) {
+    return {reinterpret_cast<const char*>(field.data()), field.size()};
+}
+
 // CSV
 
-void csvText(OutputBuffer& out, std::string_view text) {
-    // One pass of plain compares: find_first_of searches the set once per character.
-    bool quoted = false;
-    for (const char c : text) {
-        if (c == ',' || c == '"' || c == '\r' || c == '\n') {
-            quoted = true;
-            break;
-        }
-    }
-    if (!quoted) {
+/// `text`, whose traits are known, quoted if it needs to be.
+void csvKnownText(OutputBuffer& out, std::string_view text, std::uint8_t traits) {
+    if ((traits & kCsvQuote) == 0) {
         out.append(text);
         return;
     }
-    out.put('"');
+    char* p = out.room(2 + 2 * text.size());
+    *p++ = '"';
     for (const char c : text) {
-        if (c == '"') out.put('"');
-        out.put(c);
+        if (c == '"') *p++ = '"';
+        *p++ = c;
     }
-    out.put('"');
+    *p++ = '"';
+    out.commit(p);
+}
+
+void csvText(OutputBuffer& out, std::string_view text) {
+    csvKnownText(out, text, scanText(text, false));
+}
+
+/// A text taken from a field or a rendering of one, written in the encoding asked for.
+void csvFieldText(OutputBuffer& out, Encoder& encode, std::string_view text, bool upToZero) {
+    const std::uint8_t traits = scanText(text, upToZero);
+    if (encode.keepsBytes(traits))
+        csvKnownText(out, text, traits);
+    else
+        csvText(out, encode(text));
 }
 
 void csvCell(OutputBuffer& out, Encoder& encode, Rendering rendering, Field field) {
     if (field.empty()) return;
-    if (rendering == Rendering::ByLength) {
+    switch (rendering) {
+    case Rendering::ByLength:
         writeRendered(out, rendering, field);
         return;
-    }
-    if (rendering == Rendering::DateTime) { // always holds ", " and never a quote
-        out.put('"');
-        writeRendered(out, rendering, field);
-        out.put('"');
+    case Rendering::DateTime: { // always holds ", " and never a quote
+        char* p = out.room(2 + kMaxFieldTextLength);
+        *p++ = '"';
+        p += formatField(rendering, field, p);
+        *p++ = '"';
+        out.commit(p);
         return;
     }
-    std::array<char, kMaxFieldTextLength> text;
-    csvText(out, encode(std::string_view(text.data(), formatField(rendering, field, text.data()))));
+    case Rendering::Text: // the field's own bytes, up to a zero byte
+        csvFieldText(out, encode, fieldChars(field), true);
+        return;
+    case Rendering::DateChars: {
+        std::array<char, kMaxFieldTextLength> text;
+        csvFieldText(out, encode,
+                     std::string_view(text.data(), formatField(rendering, field, text.data())),
+                     false);
+        return;
+    }
+    }
 }
 
 void csvRowCaption(OutputBuffer& out, Encoder& encode, const LogTable& table, int row) {
@@ -165,17 +232,37 @@ void jsonText(OutputBuffer& out, Encoder& encode, std::string_view bytes) {
     jsonText(out, encode(bytes), encode.encoding() == TextEncoding::Shown);
 }
 
+/// A text taken from a field or a rendering of one, written in the encoding asked for.
+void jsonFieldText(OutputBuffer& out, Encoder& encode, std::string_view text, bool upToZero) {
+    const std::uint8_t traits = scanText(text, upToZero);
+    if ((traits & (kJsonEscape | kHighByte)) == 0) {
+        char* p = out.room(2 + text.size());
+        *p++ = '"';
+        std::memcpy(p, text.data(), text.size());
+        p += text.size();
+        *p++ = '"';
+        out.commit(p);
+    } else {
+        jsonText(out, encode, text);
+    }
+}
+
 void jsonCell(OutputBuffer& out, Encoder& encode, Rendering rendering, Field field) {
     if (field.empty()) {
         out.append("\"\"");
     } else if (plainRendering(rendering)) {
-        out.put('"');
-        writeRendered(out, rendering, field);
-        out.put('"');
+        char* p = out.room(2 + kMaxFieldTextLength);
+        *p++ = '"';
+        p += formatField(rendering, field, p);
+        *p++ = '"';
+        out.commit(p);
+    } else if (rendering == Rendering::Text) {
+        jsonFieldText(out, encode, fieldChars(field), true);
     } else {
         std::array<char, kMaxFieldTextLength> text;
-        jsonText(out, encode,
-                 std::string_view(text.data(), formatField(rendering, field, text.data())));
+        jsonFieldText(out, encode,
+                      std::string_view(text.data(), formatField(rendering, field, text.data())),
+                      false);
     }
 }
 
