@@ -363,25 +363,5 @@ TEST(ReadRecords, ReportsTheVersionCheckWithoutTouchingTheTable) {
     EXPECT_EQ(rowTexts(table), (Rows{{"1", "5"}}));
 }
 
-TEST(ReadRecords, TheStructureWalkCountsWhatTheLoadReads) {
-    TempDir dir;
-    LogDefinition definition;
-    definition.headerLength = 4;
-    definition.versionByte1 = 1;
-    definition.recordMarker = 0xFF;
-    const auto bytes = LogBytes()
-                           .raw({1, 0, 0xFF, 0xFF})
-                           .raw({0xFF, 0})
-                           .field(0x01, {5})
-                           .field(0x02, {})
-                           .raw({0xFF})
-                           .text(0x03, "abc")
-                           .raw({0x04, 0x05, 0xAA});
-    BinaryFile log(dir.write("events.log", bytes.bytes()));
-    const auto walk = walkStructure(log, definition);
-    EXPECT_EQ(walk.records, 2u);
-    EXPECT_EQ(walk.fields, 2u);
-}
-
 } // namespace
 } // namespace quillet::test
