@@ -1,11 +1,10 @@
-// The whole load (definition to filled table) against the bare structure walk of the same log,
-// in one run, so that their ratio compares like with like.
+// The whole load (definition to filled table) against the bare walk of the same log's structure
+// over a map of the file, in one run, so that their ratio compares like with like.
 
 #include "bench/bench_log.h"
+#include "bench/structure_walk.h"
 
 #include "app/load_sequence.h"
-#include "io/binary_file.h"
-#include "logfile/record_reader.h"
 #include "table/log_table.h"
 
 #include <benchmark/benchmark.h>
@@ -27,10 +26,9 @@ void setThroughput(benchmark::State& state, const BenchLog& log, std::uint64_t r
 }
 
 void walk(benchmark::State& state, const BenchLog* log) {
-    quillet::StructureWalk result;
+    quillet::bench::StructureWalk result;
     for (auto _ : state) {
-        quillet::BinaryFile file(log->definition.logFileName);
-        result = quillet::walkStructure(file, log->definition);
+        result = quillet::bench::walkStructure(log->definition.logFileName, log->definition);
         benchmark::DoNotOptimize(result);
     }
     setThroughput(state, *log, result.records);
@@ -82,10 +80,10 @@ public:
 
     void Finalize() override {
         ConsoleReporter::Finalize();
-        const auto walkTime = times_.find("walk");
+        const auto walkTime = times_.find("mmap_walk");
         const auto loadTime = times_.find("load");
         if (walkTime == times_.end() || loadTime == times_.end()) return;
-        std::printf("load/walk time ratio: %.2f\n",
+        std::printf("load / bare mmap walk time ratio: %.2f\n",
                     loadTime->second.seconds / walkTime->second.seconds);
     }
 
@@ -119,12 +117,11 @@ int main(int argc, char** argv) {
     }
 
     BenchLog log;
-    quillet::StructureWalk structure;
+    quillet::bench::StructureWalk structure;
     try {
         log = quillet::bench::openBenchLog(definitionPath);
         // One walk before timing anything, so neither benchmark pays for a cold file cache.
-        quillet::BinaryFile file(log.definition.logFileName);
-        structure = quillet::walkStructure(file, log.definition);
+        structure = quillet::bench::walkStructure(log.definition.logFileName, log.definition);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s: %s\n", argv[0], error.what());
         return 3;
@@ -133,7 +130,9 @@ int main(int argc, char** argv) {
     benchmark::AddCustomContext("log bytes", std::to_string(log.logBytes));
     benchmark::AddCustomContext("records", std::to_string(structure.records));
 
-    benchmark::RegisterBenchmark("walk", walk, &log)->UseRealTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("mmap_walk", walk, &log)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("load", load, &log, structure.records)
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);

@@ -1,12 +1,11 @@
-// One load, or one bare walk, in a process of its own, so that the peak resident size it
-// reports belongs to that piece of work alone, and its time is that of a program's first and
-// only load (fresh memory included), as the viewer's is.
+// One load, or one bare mmap walk of the log's structure, in a process of its own, so that the peak
+// resident size it reports belongs to that piece of work alone, and its time is that of a program's
+// first and only load (fresh memory included), as the viewer's is.
 
 #include "bench/bench_log.h"
+#include "bench/structure_walk.h"
 
 #include "app/load_sequence.h"
-#include "io/binary_file.h"
-#include "logfile/record_reader.h"
 #include "table/log_table.h"
 
 #include <sys/resource.h>
@@ -46,7 +45,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "usage: %s load|walk [DEFINITION]\n"
                      "DEFINITION defaults to $QUILLET_BENCH_DEFINITION; prints the peak "
-                     "resident size of one load or one bare walk of its log\n",
+                     "resident size of one load or one bare mmap walk of its log\n",
                      argv[0]);
         return 2;
     }
@@ -75,8 +74,9 @@ int main(int argc, char** argv) {
             report("load", log, static_cast<std::uint64_t>(table.rowCount()), start);
             return 0;
         }
-        quillet::BinaryFile file(log.definition.logFileName);
-        report("walk", log, quillet::walkStructure(file, log.definition).records, start);
+        const auto walk = quillet::bench::walkStructure(log.definition.logFileName, log.definition);
+        // The mapped pages count as resident: the walk's peak includes the log it has read.
+        report("walk", log, walk.records, start);
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s: %s\n", argv[0], error.what());

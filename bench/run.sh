@@ -1,7 +1,7 @@
 #!/bin/sh
-# Measures the load on generated logs of 10 MiB and 200 MiB: speed against the bare structure
-# walk of the same file (quillet-bench), then peak memory and first-load time, each in a process
-# of its own (quillet-peak). Prints a summary table at the end.
+# Measures the load on generated logs of 10 MiB and 200 MiB: speed against the bare mmap walk of
+# the same file's structure (quillet-bench), then peak memory and first-load time, each in a
+# process of its own (quillet-peak). Prints a summary table at the end.
 #
 # Usage: bench/run.sh [BUILD_DIR]     (default: build in the repository)
 # The logs go to $QUILLET_BENCH_DATA, default BUILD_DIR/bench-logs, and are written again only
@@ -21,16 +21,18 @@ cmake --build "$build" -j "$(nproc)" --target quillet-bench quillet-peak
 for size in $sizes; do
     dir=$data/$size
     mkdir -p "$dir"
+    # The programs change into the log's directory before they write their results.
+    dir=$(cd "$dir" && pwd)
     if [ ! -f "$dir/quillet.def" ] || [ ! -f "$dir/generated.log" ] ||
         [ "$repo/tools/genlog.py" -nt "$dir/generated.log" ]; then
         python3 "$repo/tools/genlog.py" --size "$size" --seed 1 \
             --log "$dir/generated.log" --definition "$dir/quillet.def"
     fi
-    echo "== $size: load against walk"
+    echo "== $size: load against the bare mmap walk"
     "$build/bench/quillet-bench" "$dir/quillet.def" --benchmark_repetitions=5 \
-        --benchmark_report_aggregates_only=true \
+        --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
         --benchmark_out="$dir/bench.json" --benchmark_out_format=json
-    echo "== $size: one load and one walk, each in a fresh process"
+    echo "== $size: one load and one mmap walk, each in a fresh process"
     "$build/bench/quillet-peak" load "$dir/quillet.def" | tee "$dir/peak-load.txt"
     "$build/bench/quillet-peak" walk "$dir/quillet.def" | tee "$dir/peak-walk.txt"
 done
@@ -56,7 +58,7 @@ print("%-6s %11s %11s %9s %13s %12s %9s %9s %10s" % (
     "1st/walk", "peak MiB", "peak/log"))
 for size in sizes:
     runs = medians("%s/%s/bench.json" % (data, size))
-    walk, load = runs["walk"], runs["load"]
+    walk, load = runs["mmap_walk"], runs["load"]
     peak, fresh_walk = fields("%s/%s/peak-load.txt" % (data, size)), \
         fields("%s/%s/peak-walk.txt" % (data, size))
     print("%-6s %11.0f %11.0f %9.2f %13.0f %12.3f %9.2f %9.1f %10.2f" % (
@@ -64,7 +66,7 @@ for size in sizes:
         load["real_time"] / walk["real_time"], load["records/s"],
         float(peak["seconds"]), float(peak["seconds"]) / float(fresh_walk["seconds"]),
         int(peak["peak_kb"]) / 1024, float(peak["peak_per_log_byte"])))
-print("load/walk: medians of 5 repetitions in one run; 1st load: a fresh process's only load "
-      "against a fresh walk.")
+print("walk: the bare mmap walk of the log's structure; load/walk: medians of 5 repetitions of "
+      "each, interleaved, in one run; 1st load: a fresh process's only load against a fresh walk.")
 print("targets: load within 8 times the walk; peak memory within 1.5 times the log size.")
 EOF

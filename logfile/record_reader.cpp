@@ -109,25 +109,4 @@ ReadResult readRecords(BinaryFile& log, const LogDefinition& definition, LogTabl
     return ReadResult::Read;
 }
 
-StructureWalk walkStructure(BinaryFile& log, const LogDefinition& definition) {
-    StructureWalk walk;
-    VersionBytes version;
-    if (!versionMatches(log, definition, version)) return walk;
-    for (;;) {
-        const int item = log.readByte();
-        if (item < 0) break;
-        if (item == definition.recordMarker) {
-            ++walk.records;
-            continue;
-        }
-        if (item == 0) continue;
-        const int length = log.readByte();
-        if (length < 0 ||
-            log.skip(static_cast<std::uint64_t>(length)) < static_cast<unsigned>(length))
-            break;
-        if (length > 0) ++walk.fields;
-    }
-    return walk;
-}
-
 } // namespace quillet

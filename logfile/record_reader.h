@@ -42,12 +42,4 @@ enum class ReadResult {
 [[nodiscard]] ReadResult readRecords(BinaryFile& log, const LogDefinition& definition,
                                      LogTable& table, VersionBytes* found = nullptr);
 
-/// The bare structure of the log (header, markers, fillers, tags and lengths) walked without
-/// rendering or storing anything; the speed every load is measured against.
-struct StructureWalk {
-    std::uint64_t records = 0;
-    std::uint64_t fields = 0;
-};
-[[nodiscard]] StructureWalk walkStructure(BinaryFile& log, const LogDefinition& definition);
-
 } // namespace quillet

@@ -4,35 +4,257 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <optional>
+#include <ostream>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace quillet::test {
 namespace {
 
 using RecordReader = LoadTest;
 
-TEST_F(RecordReader, RendersAFieldByTheColumnThatReceivesItsTag) {
-    struct Case {
-        const char* name;
-        Texts captions;
-        Texts columns;
-        Rows rows;
-    };
-    const Case cases[] = {
-        {"text column", {"Name (s01)"}, {"#", "Name (s01)"}, {{"1", "AB"}, {"2", ""}}},
-        {"automatic column", {}, {"#", "(n01)"}, {{"1", "41 42 "}, {"2", ""}}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        reset();
-        const auto log = afterHeader().raw({0xFF, 0x01, 0x02, 0x41, 0x42, 0xFF, 0x00});
-        EXPECT_EQ(load(log, {.captions = c.captions}).outcome, LoadOutcome::Filled);
-        EXPECT_EQ(columnCaptions(table), c.columns);
-        EXPECT_EQ(rowTexts(table), c.rows);
-        EXPECT_TRUE(host.calls.empty());
+/// One load of a hand-made log and what it must leave behind. Widths and host calls are
+/// checked only when the case states them.
+struct ReadCase {
+    std::string name;
+    LogBytes log;
+    DefinitionSettings settings{};
+    LoadOutcome outcome = LoadOutcome::Filled;
+    Texts columns{};
+    Rows rows{};
+    std::optional<std::vector<int>> widths{};
+    std::optional<Texts> calls{};
+};
+
+// A failure shows the case by its name rather than as a dump of its bytes.
+void PrintTo(const ReadCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+std::string caseName(const testing::TestParamInfo<ReadCase>& info) {
+    std::string name = info.param.name;
+    for (char& c : name)
+        if (std::isalnum(static_cast<unsigned char>(c)) == 0) c = '_';
+    return name;
+}
+
+class RecordReaderTable : public LoadTest, public testing::WithParamInterface<ReadCase> {};
+
+TEST_P(RecordReaderTable, Loads) {
+    const ReadCase& c = GetParam();
+    EXPECT_EQ(load(c.log, c.settings).outcome, c.outcome);
+    EXPECT_EQ(columnCaptions(table), c.columns);
+    if (c.widths) {
+        EXPECT_EQ(columnWidths(table), *c.widths);
+    }
+    EXPECT_EQ(rowTexts(table), c.rows);
+    if (c.calls) {
+        EXPECT_EQ(host.calls, *c.calls);
     }
 }
+
+const Texts kNoCalls{};
+
+std::vector<ReadCase> rendersAFieldByTheColumnThatReceivesItsTag() {
+    const auto log = afterHeader().raw({0xFF, 0x01, 0x02, 0x41, 0x42, 0xFF, 0x00});
+    return {
+        {.name = "text column",
+         .log = log,
+         .settings = {.captions = {"Name (s01)"}},
+         .columns = {"#", "Name (s01)"},
+         .rows = {{"1", "AB"}, {"2", ""}},
+         .calls = kNoCalls},
+        {.name = "automatic column",
+         .log = log,
+         .columns = {"#", "(n01)"},
+         .rows = {{"1", "41 42 "}, {"2", ""}},
+         .calls = kNoCalls},
+    };
+}
+INSTANTIATE_TEST_SUITE_P(RendersAFieldByTheColumnThatReceivesItsTag, RecordReaderTable,
+                         testing::ValuesIn(rendersAFieldByTheColumnThatReceivesItsTag()), caseName);
+
+std::vector<ReadCase> aLogOfFillersOrHeaderAloneHasNoRows() {
+    const DefinitionSettings settings{.captions = {"A (s01)"}};
+    const Texts columns{"#", "A (s01)"};
+    return {
+        {.name = "header alone",
+         .log = afterHeader(),
+         .settings = settings,
+         .columns = columns,
+         .calls = kNoCalls},
+        {.name = "fillers",
+         .log = afterHeader().raw({0, 0, 0}),
+         .settings = settings,
+         .columns = columns,
+         .calls = kNoCalls},
+    };
+}
+INSTANTIATE_TEST_SUITE_P(ALogOfFillersOrHeaderAloneHasNoRows, RecordReaderTable,
+                         testing::ValuesIn(aLogOfFillersOrHeaderAloneHasNoRows()), caseName);
+
+std::vector<ReadCase> aMarkerOutsideTheByteRangeStartsNoRecord() {
+    std::vector<ReadCase> cases;
+    for (const int marker : {256, -1}) {
+        const std::string name = "marker " + std::to_string(marker);
+        cases.push_back({.name = name + " over fillers",
+                         .log = afterHeader().raw({0, 0}),
+                         .settings = {.marker = marker},
+                         .columns = {"#"},
+                         .calls = kNoCalls});
+        // With no row ever started, the first field has nowhere to go.
+        cases.push_back({.name = name + " before a field",
+                         .log = afterHeader().raw({0xFF, 0x00}).field(0x01, {5}),
+                         .settings = {.marker = marker},
+                         .outcome = LoadOutcome::Corrupted,
+                         .columns = {"#", "(n01)"},
+                         .calls = messageAndEnd(".DEF or .LOG corrupted")});
+    }
+    return cases;
+}
+INSTANTIATE_TEST_SUITE_P(AMarkerOutsideTheByteRangeStartsNoRecord, RecordReaderTable,
+                         testing::ValuesIn(aMarkerOutsideTheByteRangeStartsNoRecord()), caseName);
+
+std::vector<ReadCase> showsWhereTheLogEnds() {
+    const DefinitionSettings settings{.captions = {"A (n01)"}};
+    const Texts columns{"#", "A (n01)"};
+    return {
+        {.name = "with a marker",
+         .log = afterHeader().raw({0xFF}).field(0x01, {5}).raw({0xFF}),
+         .settings = settings,
+         .columns = columns,
+         .rows = {{"1", "5"}, {"2", ""}},
+         .calls = kNoCalls},
+        {.name = "with a complete field",
+         .log = afterHeader().raw({0xFF}).field(0x01, {5}).raw({0xFF}).field(0x01, {6}),
+         .settings = settings,
+         .columns = columns,
+         .rows = {{"1", "5"}, {"2", "6"}},
+         .calls = kNoCalls},
+        {.name = "with two records without fields",
+         .log = afterHeader().raw({0xFF, 0xFF}),
+         .settings = settings,
+         .columns = columns,
+         .rows = {{"1", ""}, {"2", ""}},
+         .calls = kNoCalls},
+    };
+}
+INSTANTIATE_TEST_SUITE_P(ShowsWhereTheLogEnds, RecordReaderTable,
+                         testing::ValuesIn(showsWhereTheLogEnds()), caseName);
+
+std::vector<ReadCase> dropsAFieldCutShortByTheEndOfTheLog() {
+    const auto start = [] { return afterHeader().raw({0xFF}).field(0x01, {5}).raw({0xFF}); };
+    const auto cutShort = [](std::string name, LogBytes log, Rows rows) {
+        return ReadCase{.name = std::move(name),
+                        .log = std::move(log),
+                        .settings = {.captions = {"Name (n01)"}},
+                        .columns = {"#", "Name (n01)"},
+                        .rows = std::move(rows),
+                        .widths = std::vector<int>{50, 80},
+                        .calls = kNoCalls};
+    };
+    return {
+        cutShort("unnamed tag without length", start().raw({0x7F}), {{"1", "5"}, {"2", ""}}),
+        cutShort("unnamed tag missing data", start().raw({0x7F, 0x03, 0xAA, 0xBB}),
+                 {{"1", "5"}, {"2", ""}}),
+        cutShort("unnamed tag with no data", start().raw({0x7F, 0x01}), {{"1", "5"}, {"2", ""}}),
+        cutShort("named tag missing data", start().raw({0x01, 0x04, 0xAA}),
+                 {{"1", "5"}, {"2", ""}}),
+        cutShort("earlier field of the record kept",
+                 start().field(0x01, {6}).raw({0x01, 0x02, 0xAA}), {{"1", "5"}, {"2", "6"}}),
+    };
+}
+INSTANTIATE_TEST_SUITE_P(DropsAFieldCutShortByTheEndOfTheLog, RecordReaderTable,
+                         testing::ValuesIn(dropsAFieldCutShortByTheEndOfTheLog()), caseName);
+
+std::vector<ReadCase> aFieldBeforeTheFirstRecordFailsTheLoad() {
+    const auto corrupted = [](std::string name, LogBytes log, Texts columns) {
+        return ReadCase{.name = std::move(name),
+                        .log = std::move(log),
+                        .settings = {.captions = {"Name (s01)"}},
+                        .outcome = LoadOutcome::Corrupted,
+                        .columns = std::move(columns),
+                        .calls = messageAndEnd(".DEF or .LOG corrupted")};
+    };
+    return {
+        corrupted("named tag first", afterHeader().field(0x01, {5}).raw({0xFF}),
+                  {"#", "Name (s01)"}),
+        corrupted("after fillers", afterHeader().raw({0, 0}).field(0x01, {5}).raw({0xFF}),
+                  {"#", "Name (s01)"}),
+        // The field's column is found before the field is stored, so it stays.
+        corrupted("unnamed tag first", afterHeader().field(0x7F, {5}).raw({0xFF}),
+                  {"#", "Name (s01)", "(n7F)"}),
+    };
+}
+INSTANTIATE_TEST_SUITE_P(AFieldBeforeTheFirstRecordFailsTheLoad, RecordReaderTable,
+                         testing::ValuesIn(aFieldBeforeTheFirstRecordFailsTheLoad()), caseName);
+
+std::vector<ReadCase> rejectsAWrongVersion() {
+    const auto wrong = [](std::string name, const Bytes& log, int version1, int version2) {
+        return ReadCase{
+            .name = std::move(name),
+            .log = LogBytes().raw(log),
+            .settings = {.version1 = version1, .version2 = version2, .captions = {"Name (s01)"}},
+            .outcome = LoadOutcome::WrongVersion,
+            .columns = {"#", "Name (s01)"},
+            .calls = messageAndEnd("Wrong log version.")};
+    };
+    return {
+        wrong("both bytes differ", {2, 1, 0xFF, 0x01, 0x01, 0x05}, 1, 0),
+        wrong("first byte differs", {2, 0, 0xFF, 0x01, 0x01, 0x05}, 1, 0),
+        wrong("second byte differs", {1, 1, 0xFF, 0x01, 0x01, 0x05}, 1, 0),
+        wrong("version byte 256 never matches", {0, 0, 0xFF}, 256, 0),
+        wrong("second version byte 256", {1, 0, 0xFF}, 1, 256),
+        wrong("-1 is not byte FF", {0xFF, 0xFF, 0xFF}, -1, -1),
+        wrong("empty log", {}, 1, 0),
+        wrong("log of one byte", {1}, 1, 0),
+    };
+}
+INSTANTIATE_TEST_SUITE_P(RejectsAWrongVersion, RecordReaderTable,
+                         testing::ValuesIn(rejectsAWrongVersion()), caseName);
+
+std::vector<ReadCase> aLogEndingInsideItsHeaderHasColumnsAndNoRows() {
+    const DefinitionSettings settings{.headerLength = 16, .captions = {"A"}};
+    return {
+        {.name = "version bytes alone",
+         .log = LogBytes().raw({1, 0}),
+         .settings = settings,
+         .columns = {"#", "A"},
+         .calls = kNoCalls},
+        {.name = "a record inside the header",
+         .log = LogBytes().raw({1, 0, 0xFF, 0x01, 0x01}),
+         .settings = settings,
+         .columns = {"#", "A"},
+         .calls = kNoCalls},
+    };
+}
+INSTANTIATE_TEST_SUITE_P(ALogEndingInsideItsHeaderHasColumnsAndNoRows, RecordReaderTable,
+                         testing::ValuesIn(aLogEndingInsideItsHeaderHasColumnsAndNoRows()),
+                         caseName);
+
+std::vector<ReadCase> passesOverTheWholeHeaderHoweverLong() {
+    std::vector<ReadCase> cases;
+    for (const int headerLength : {3, 16, 256, 257, 300, 5000}) {
+        // Header bytes that would read as markers and fields if they were taken as items.
+        auto log = LogBytes().raw({1, 0});
+        for (int i = 2; i < headerLength; ++i)
+            log.raw({i % 2 == 0 ? 0xFF : 0x01});
+        log.raw({0xFF}).field(0x02, {9});
+        cases.push_back({.name = std::to_string(headerLength) + " bytes",
+                         .log = log,
+                         .settings = {.headerLength = headerLength},
+                         .columns = {"#", "(n02)"},
+                         .rows = {{"1", "9"}},
+                         .calls = kNoCalls});
+    }
+    return cases;
+}
+INSTANTIATE_TEST_SUITE_P(PassesOverTheWholeHeaderHoweverLong, RecordReaderTable,
+                         testing::ValuesIn(passesOverTheWholeHeaderHoweverLong()), caseName);
 
 TEST_F(RecordReader, MarkerZeroMakesEveryZeroByteARecord) {
     const auto log = afterHeader().raw({0x00, 0x01, 0x01, 0x07, 0x00});
@@ -51,29 +273,6 @@ TEST_F(RecordReader, SkipsFillerBytes) {
     const auto log = afterHeader().raw({0, 0, 0xFF, 0, 0}).field(0x01, {5}).raw({0, 0xFF, 0});
     EXPECT_EQ(load(log).outcome, LoadOutcome::Filled);
     EXPECT_EQ(rowTexts(table), (Rows{{"1", "5"}, {"2", ""}}));
-}
-
-TEST_F(RecordReader, ALogOfFillersOrHeaderAloneHasNoRows) {
-    for (const auto& log : {afterHeader(), afterHeader().raw({0, 0, 0})}) {
-        SCOPED_TRACE(log.bytes().size());
-        reset();
-        EXPECT_EQ(load(log, {.captions = {"A (s01)"}}).outcome, LoadOutcome::Filled);
-        EXPECT_EQ(columnCaptions(table), (Texts{"#", "A (s01)"}));
-        EXPECT_EQ(table.rowCount(), 0);
-    }
-}
-
-TEST_F(RecordReader, AMarkerOutsideTheByteRangeStartsNoRecord) {
-    for (const int marker : {256, -1}) {
-        SCOPED_TRACE(marker);
-        reset();
-        EXPECT_EQ(load(afterHeader().raw({0, 0}), {.marker = marker}).outcome, LoadOutcome::Filled);
-        EXPECT_EQ(table.rowCount(), 0);
-        // With no row ever started, the first field has nowhere to go.
-        EXPECT_EQ(
-            load(afterHeader().raw({0xFF, 0x00}).field(0x01, {5}), {.marker = marker}).outcome,
-            LoadOutcome::Corrupted);
-    }
 }
 
 TEST_F(RecordReader, AZeroLengthFieldChangesNothing) {
@@ -100,146 +299,10 @@ TEST_F(RecordReader, AZeroLengthFieldDoesNotClearItsCell) {
     EXPECT_EQ(rowTexts(table), (Rows{{"1", "5"}}));
 }
 
-TEST_F(RecordReader, ShowsWhereTheLogEnds) {
-    struct Case {
-        const char* name;
-        LogBytes log;
-        Rows rows;
-    };
-    const Case cases[] = {
-        {"with a marker",
-         afterHeader().raw({0xFF}).field(0x01, {5}).raw({0xFF}),
-         {{"1", "5"}, {"2", ""}}},
-        {"with a complete field",
-         afterHeader().raw({0xFF}).field(0x01, {5}).raw({0xFF}).field(0x01, {6}),
-         {{"1", "5"}, {"2", "6"}}},
-        {"with two records without fields",
-         afterHeader().raw({0xFF, 0xFF}),
-         {{"1", ""}, {"2", ""}}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        reset();
-        EXPECT_EQ(load(c.log, {.captions = {"A (n01)"}}).outcome, LoadOutcome::Filled);
-        EXPECT_EQ(rowTexts(table), c.rows);
-    }
-}
-
-TEST_F(RecordReader, DropsAFieldCutShortByTheEndOfTheLog) {
-    struct Case {
-        const char* name;
-        LogBytes log;
-        Rows rows;
-    };
-    const auto start = [] { return afterHeader().raw({0xFF}).field(0x01, {5}).raw({0xFF}); };
-    const Case cases[] = {
-        {"unnamed tag without length", start().raw({0x7F}), {{"1", "5"}, {"2", ""}}},
-        {"unnamed tag missing data",
-         start().raw({0x7F, 0x03, 0xAA, 0xBB}),
-         {{"1", "5"}, {"2", ""}}},
-        {"unnamed tag with no data", start().raw({0x7F, 0x01}), {{"1", "5"}, {"2", ""}}},
-        {"named tag missing data", start().raw({0x01, 0x04, 0xAA}), {{"1", "5"}, {"2", ""}}},
-        {"earlier field of the record kept",
-         start().field(0x01, {6}).raw({0x01, 0x02, 0xAA}),
-         {{"1", "5"}, {"2", "6"}}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        reset();
-        EXPECT_EQ(load(c.log, {.captions = {"Name (n01)"}}).outcome, LoadOutcome::Filled);
-        EXPECT_EQ(columnCaptions(table), (Texts{"#", "Name (n01)"}));
-        EXPECT_EQ(columnWidths(table), (std::vector<int>{50, 80}));
-        EXPECT_EQ(rowTexts(table), c.rows);
-        EXPECT_TRUE(host.calls.empty());
-    }
-}
-
-TEST_F(RecordReader, AFieldBeforeTheFirstRecordFailsTheLoad) {
-    struct Case {
-        const char* name;
-        LogBytes log;
-        Texts columns;
-    };
-    const Case cases[] = {
-        {"named tag first", afterHeader().field(0x01, {5}).raw({0xFF}), {"#", "Name (s01)"}},
-        {"after fillers",
-         afterHeader().raw({0, 0}).field(0x01, {5}).raw({0xFF}),
-         {"#", "Name (s01)"}},
-        // The field's column is found before the field is stored, so it stays.
-        {"unnamed tag first",
-         afterHeader().field(0x7F, {5}).raw({0xFF}),
-         {"#", "Name (s01)", "(n7F)"}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        reset();
-        EXPECT_EQ(load(c.log, {.captions = {"Name (s01)"}}).outcome, LoadOutcome::Corrupted);
-        EXPECT_EQ(columnCaptions(table), c.columns);
-        EXPECT_EQ(table.rowCount(), 0);
-        EXPECT_EQ(host.calls, messageAndEnd(".DEF or .LOG corrupted"));
-    }
-}
-
-TEST_F(RecordReader, RejectsAWrongVersion) {
-    struct Case {
-        const char* name;
-        Bytes log;
-        int version1;
-        int version2;
-    };
-    const Case cases[] = {
-        {"both bytes differ", {2, 1, 0xFF, 0x01, 0x01, 0x05}, 1, 0},
-        {"first byte differs", {2, 0, 0xFF, 0x01, 0x01, 0x05}, 1, 0},
-        {"second byte differs", {1, 1, 0xFF, 0x01, 0x01, 0x05}, 1, 0},
-        {"version byte 256 never matches", {0, 0, 0xFF}, 256, 0},
-        {"second version byte 256", {1, 0, 0xFF}, 1, 256},
-        {"-1 is not byte FF", {0xFF, 0xFF, 0xFF}, -1, -1},
-        {"empty log", {}, 1, 0},
-        {"log of one byte", {1}, 1, 0},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        reset();
-        const auto result =
-            load(LogBytes().raw(c.log),
-                 {.version1 = c.version1, .version2 = c.version2, .captions = {"Name (s01)"}});
-        EXPECT_EQ(result.outcome, LoadOutcome::WrongVersion);
-        EXPECT_EQ(columnCaptions(table), (Texts{"#", "Name (s01)"}));
-        EXPECT_EQ(table.rowCount(), 0);
-        EXPECT_EQ(host.calls, messageAndEnd("Wrong log version."));
-    }
-}
-
 TEST_F(RecordReader, AcceptsVersionBytesAtTheTopOfTheByteRange) {
     const auto log = LogBytes().raw({0xFF, 0x80, 0xFF}).field(0x01, {5});
     EXPECT_EQ(load(log, {.version1 = 255, .version2 = 128}).outcome, LoadOutcome::Filled);
     EXPECT_EQ(rowTexts(table), (Rows{{"1", "5"}}));
-}
-
-TEST_F(RecordReader, ALogEndingInsideItsHeaderHasColumnsAndNoRows) {
-    for (const auto& log : {LogBytes().raw({1, 0}), LogBytes().raw({1, 0, 0xFF, 0x01, 0x01})}) {
-        SCOPED_TRACE(log.bytes().size());
-        reset();
-        EXPECT_EQ(load(log, {.headerLength = 16, .captions = {"A"}}).outcome, LoadOutcome::Filled);
-        EXPECT_EQ(columnCaptions(table), (Texts{"#", "A"}));
-        EXPECT_EQ(table.rowCount(), 0);
-        EXPECT_TRUE(host.calls.empty());
-    }
-}
-
-TEST_F(RecordReader, PassesOverTheWholeHeaderHoweverLong) {
-    for (const int headerLength : {3, 16, 256, 257, 300, 5000}) {
-        SCOPED_TRACE(headerLength);
-        reset();
-        // Header bytes that would read as markers and fields if they were taken as items.
-        auto log = LogBytes().raw({1, 0});
-        for (int i = 2; i < headerLength; ++i)
-            log.raw({i % 2 == 0 ? 0xFF : 0x01});
-        log.raw({0xFF}).field(0x02, {9});
-        EXPECT_EQ(load(log, {.headerLength = headerLength}).outcome, LoadOutcome::Filled);
-        EXPECT_EQ(columnCaptions(table), (Texts{"#", "(n02)"}));
-        EXPECT_EQ(rowTexts(table), (Rows{{"1", "9"}}));
-    }
 }
 
 TEST_F(RecordReader, ShortDateFieldsShowNoBytesOfEarlierReads) {
@@ -361,26 +424,6 @@ TEST(ReadRecords, ReportsTheVersionCheckWithoutTouchingTheTable) {
     LogTable table;
     EXPECT_EQ(readRecords(log, definition, table), ReadResult::Read);
     EXPECT_EQ(rowTexts(table), (Rows{{"1", "5"}}));
-}
-
-TEST(ReadRecords, TheStructureWalkCountsWhatTheLoadReads) {
-    TempDir dir;
-    LogDefinition definition;
-    definition.headerLength = 4;
-    definition.versionByte1 = 1;
-    definition.recordMarker = 0xFF;
-    const auto bytes = LogBytes()
-                           .raw({1, 0, 0xFF, 0xFF})
-                           .raw({0xFF, 0})
-                           .field(0x01, {5})
-                           .field(0x02, {})
-                           .raw({0xFF})
-                           .text(0x03, "abc")
-                           .raw({0x04, 0x05, 0xAA});
-    BinaryFile log(dir.write("events.log", bytes.bytes()));
-    const auto walk = walkStructure(log, definition);
-    EXPECT_EQ(walk.records, 2u);
-    EXPECT_EQ(walk.fields, 2u);
 }
 
 } // namespace
