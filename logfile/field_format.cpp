@@ -18,12 +18,15 @@ template <std::size_t N> std::array<std::uint8_t, N> padded(std::span<const std:
     return bytes;
 }
 
+/// Counted without branches: the numbers of a column of dates and times change their number
+/// of digits from field to field, and a mispredicted branch per number cost more than the
+/// comparisons.
 unsigned decimalDigits(std::uint32_t value) {
-    if (value < 100000)
-        return value < 10 ? 1 : value < 100 ? 2 : value < 1000 ? 3 : value < 10000 ? 4 : 5;
-    unsigned digits = 6;
-    for (std::uint64_t bound = 1000000; digits < 10 && value >= bound; bound *= 10)
-        ++digits;
+    static constexpr std::uint32_t kPowers[] = {
+        10u, 100u, 1000u, 10000u, 100000u, 1000000u, 10000000u, 100000000u, 1000000000u};
+    unsigned digits = 1;
+    for (const std::uint32_t power : kPowers)
+        digits += value >= power ? 1u : 0u;
     return digits;
 }
 

@@ -23,6 +23,9 @@ bool versionMatches(BinaryFile& log, const LogDefinition& definition, VersionByt
 
 /// A tag, a length byte and up to 255 bytes of data.
 constexpr std::size_t kLongestItem = 2 + 255;
+/// Items are read in place while the buffer holds a longest item and the bytes a field's copy
+/// may read beyond it.
+constexpr std::size_t kInPlaceMargin = kLongestItem + FieldStore::kCopyPiece;
 
 /// Marks the items taken in place read, however their loop ends, a throw included, so that the
 /// file's position is where the reading stopped.
@@ -45,9 +48,9 @@ private:
 /// the reader of single items.
 void readBufferedItems(BinaryFile& log, const LogDefinition& definition, LogTable& table) {
     const auto bytes = log.buffered();
-    if (bytes.size() <= kLongestItem) return;
+    if (bytes.size() <= kInPlaceMargin) return;
     const std::uint8_t* at = bytes.data();
-    const std::uint8_t* const last = at + (bytes.size() - kLongestItem);
+    const std::uint8_t* const last = at + (bytes.size() - kInPlaceMargin);
     const TakenInPlace taken(log, bytes.data(), at);
     const std::int32_t marker = definition.recordMarker;
     while (at < last) {
@@ -64,7 +67,7 @@ void readBufferedItems(BinaryFile& log, const LogDefinition& definition, LogTabl
         const std::size_t size = at[1];
         if (size != 0) {
             try {
-                table.addField(item, std::span<const std::uint8_t>(at + 2, size));
+                table.addField(item, std::span<const std::uint8_t>(at + 2, size), true);
             } catch (const NoCurrentRow&) {
                 throw LogFormatError(log.position() + static_cast<std::uint64_t>(at - bytes.data()),
                                      "field before the first record");

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -18,17 +19,29 @@ public:
     /// Starts an empty row after the last one.
     void startRow() { rowStarts_.push_back(end_); }
 
-    /// Appends a field of 1 to 255 bytes to the last row.
-    void append(std::uint8_t tag, std::span<const std::uint8_t> data) {
+    /// Appends a field of 1 to 255 bytes to the last row. With `padded`, at least kCopyPiece
+    /// bytes after the field may be read (it lies in a larger buffer).
+    void append(std::uint8_t tag, std::span<const std::uint8_t> data, bool padded = false) {
         const std::size_t needed = 2 + data.size();
-        if (room_ < needed) startBlock();
+        // Copied in whole pieces, bytes past the field's end go along into the block's unused
+        // room, where the next field overwrites them: for fields of a few bytes a library call
+        // per field cost more than the copying.
+        if (room_ < needed + (padded ? kCopyPiece : 0)) startBlock();
         cursor_[0] = tag;
         cursor_[1] = static_cast<std::uint8_t>(data.size());
-        std::copy(data.begin(), data.end(), cursor_ + 2);
+        if (padded) {
+            for (std::size_t at = 0; at < data.size(); at += kCopyPiece)
+                std::memcpy(cursor_ + 2 + at, data.data() + at, kCopyPiece);
+        } else {
+            std::copy(data.begin(), data.end(), cursor_ + 2);
+        }
         cursor_ += needed;
         room_ -= needed;
         end_ += needed;
     }
+
+    /// The piece a padded field is copied in.
+    static constexpr std::size_t kCopyPiece = 32;
 
     [[nodiscard]] std::size_t rowCount() const { return rowStarts_.size(); }
 

@@ -92,9 +92,10 @@ public:
     /// Adds a field of the current row: finds (or appends) the column for its tag, stores the
     /// field there (a later field for the same column wins) and widens the column for its text,
     /// in that order, which no caller could get wrong. Throws NoCurrentRow before the first row.
-    void addField(std::uint8_t tag, std::span<const std::uint8_t> field) {
+    /// With `padded`, FieldStore::kCopyPiece bytes after the field may be read.
+    void addField(std::uint8_t tag, std::span<const std::uint8_t> field, bool padded = false) {
         const TagColumn column = columnForTag(tag);
-        storeCell(tag, field);
+        storeCell(tag, field, padded);
         // Only a field that could give the column a longer text is measured: after the first
         // rows hardly any can, and measuring every field was a fifth of the load. A column
         // whose longest text is still unknown has not counted its caption yet either.
@@ -122,9 +123,9 @@ private:
     /// Puts a field into the current row, under the column columnForTag gave its tag, which
     /// must have been asked first; a later
     /// field for the same column wins. Throws NoCurrentRow before the first row.
-    void storeCell(std::uint8_t tag, std::span<const std::uint8_t> field) {
+    void storeCell(std::uint8_t tag, std::span<const std::uint8_t> field, bool padded) {
         if (fields_.rowCount() == 0) throw NoCurrentRow();
-        fields_.append(tag, field);
+        fields_.append(tag, field, padded);
     }
 
     struct Column {
