@@ -1,7 +1,8 @@
 #include "logfile/field_format.h"
 
+#include "logfile/decimal.h"
+
 #include <array>
-#include <charconv>
 #include <cstring>
 
 namespace quillet {
@@ -18,18 +19,6 @@ template <std::size_t N> std::array<std::uint8_t, N> padded(std::span<const std:
     return bytes;
 }
 
-/// Counted without branches: the numbers of a column of dates and times change their number
-/// of digits from field to field, and a mispredicted branch per number cost more than the
-/// comparisons.
-unsigned decimalDigits(std::uint32_t value) {
-    static constexpr std::uint32_t kPowers[] = {
-        10u, 100u, 1000u, 10000u, 100000u, 1000000u, 10000000u, 100000000u, 1000000000u};
-    unsigned digits = 1;
-    for (const std::uint32_t power : kPowers)
-        digits += value >= power ? 1u : 0u;
-    return digits;
-}
-
 /// Writes a rendering's text.
 class WritingSink {
 public:
@@ -39,14 +28,18 @@ public:
         std::memcpy(p_, data, count);
         p_ += count;
     }
-    void number(std::int64_t value) { p_ = std::to_chars(p_, p_ + 24, value).ptr; }
+    void number(std::int32_t value) { p_ = writeDecimal(p_, value); }
+    /// A number below 100 as two digits, without the digit count.
+    void twoDigits(std::int32_t value) { p_ = writeTwoDigits(p_, static_cast<unsigned>(value)); }
     void hex(std::span<const std::uint8_t> field) {
         static constexpr char kDigits[] = "0123456789ABCDEF";
+        char* p = p_;
         for (const std::uint8_t byte : field) {
-            *p_++ = kDigits[byte >> 4];
-            *p_++ = kDigits[byte & 0x0F];
-            *p_++ = ' ';
+            *p++ = kDigits[byte >> 4];
+            *p++ = kDigits[byte & 0x0F];
+            *p++ = ' ';
         }
+        p_ = p;
     }
     [[nodiscard]] std::size_t length() const { return static_cast<std::size_t>(p_ - start_); }
 
@@ -61,10 +54,10 @@ class CountingSink {
 public:
     void put(char) { ++length_; }
     void bytes(const void*, std::size_t count) { length_ += count; }
-    void number(std::int64_t value) {
-        const std::uint64_t magnitude =
-            value < 0 ? 0u - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-        length_ += decimalDigits(static_cast<std::uint32_t>(magnitude)) + (value < 0 ? 1 : 0);
+    void number(std::int32_t value) {
+        const std::uint32_t magnitude =
+            value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+        length_ += decimalDigits(magnitude) + (value < 0 ? 1 : 0);
     }
     void hex(std::span<const std::uint8_t> field) { length_ += 3 * field.size(); }
     [[nodiscard]] std::size_t length() const { return length_; }
@@ -73,28 +66,37 @@ private:
     std::size_t length_ = 0;
 };
 
-template <typename Sink> void twoDigitsAtLeast(Sink& sink, unsigned value) {
+template <typename Sink>
+[[gnu::always_inline]] inline void twoDigitsAtLeast(Sink& sink, std::int32_t value) {
+    if constexpr (requires { sink.twoDigits(value); }) {
+        if (value < 100) {
+            sink.twoDigits(value);
+            return;
+        }
+    }
     if (value < 10) sink.put('0');
     sink.number(value);
 }
 
 /// Bytes up to the first zero byte, or all of them.
-template <typename Sink> void textUpToZero(Sink& sink, const void* data, std::size_t size) {
+template <typename Sink>
+[[gnu::always_inline]] inline void textUpToZero(Sink& sink, const void* data, std::size_t size) {
     const void* zero = std::memchr(data, 0, size);
     sink.bytes(data, zero == nullptr ? size
                                      : static_cast<std::size_t>(static_cast<const char*>(zero) -
                                                                 static_cast<const char*>(data)));
 }
 
-template <typename Sink> void renderDateTime(Sink& sink, std::span<const std::uint8_t> field) {
+template <typename Sink>
+[[gnu::always_inline]] inline void renderDateTime(Sink& sink, std::span<const std::uint8_t> field) {
     // Straight from the field where it holds all twelve bytes: a padded copy costs more than
     // the counting.
     const std::uint8_t* b = field.data();
     std::array<std::uint8_t, kDateTimeBytes> copy;
     if (field.size() < kDateTimeBytes) b = (copy = padded<kDateTimeBytes>(field)).data();
-    unsigned w[6];
+    std::int32_t w[6];
     for (std::size_t i = 0; i < 6; ++i)
-        w[i] = b[2 * i] + 256u * b[2 * i + 1];
+        w[i] = b[2 * i] + 256 * b[2 * i + 1];
     sink.number(w[2]);
     sink.put('.');
     sink.number(w[1]);
@@ -109,7 +111,9 @@ template <typename Sink> void renderDateTime(Sink& sink, std::span<const std::ui
     twoDigitsAtLeast(sink, w[5]);
 }
 
-template <typename Sink> void renderDateChars(Sink& sink, std::span<const std::uint8_t> field) {
+template <typename Sink>
+[[gnu::always_inline]] inline void renderDateChars(Sink& sink,
+                                                   std::span<const std::uint8_t> field) {
     const auto c = padded<kDateCharBytes>(field);
     const bool nineteenth = c[6] >= '6';
     const char text[] = {static_cast<char>(c[3]), static_cast<char>(c[4]), '.',
@@ -128,8 +132,11 @@ std::int32_t littleEndian32(std::span<const std::uint8_t> field) {
 
 /// The one implementation of every rendering, for the text shown, the length the widening rule
 /// counts and the text exported alike.
+// Inlined into each caller, so that a writing sink's position stays in a register instead of
+// being stored back after every character (the characters it writes could alias it otherwise).
 template <typename Sink>
-void render(Sink& sink, Rendering rendering, std::span<const std::uint8_t> field) {
+[[gnu::always_inline]] inline void render(Sink& sink, Rendering rendering,
+                                          std::span<const std::uint8_t> field) {
     switch (rendering) {
     case Rendering::Text:
         textUpToZero(sink, field.data(), field.size());

@@ -51,15 +51,18 @@ public:
         const Position end = row + 1 < rowStarts_.size() ? rowStarts_[row + 1] : end_;
         while (at < end) {
             const Block& block = blocks_[at >> kBlockShift];
-            const std::uint64_t offset = at & kOffsetMask;
-            // A field never straddles two blocks; the rest of a block is passed over.
-            if (offset >= block.get_deleter().size || block[offset] == kPadding) {
-                at = ((at >> kBlockShift) + 1) << kBlockShift;
-                continue;
+            const std::uint8_t* bytes = block.get() + (at & kOffsetMask);
+            // A field never straddles two blocks: a row that goes on in the next block ends
+            // here at the padding or at the block's end.
+            const bool endsHere = (end >> kBlockShift) == (at >> kBlockShift);
+            const std::uint8_t* const stop =
+                block.get() + (endsHere ? (end & kOffsetMask) : block.get_deleter().size);
+            while (bytes < stop && bytes[0] != kPadding) {
+                visit(bytes[0], std::span<const std::uint8_t>(bytes + 2, bytes[1]));
+                bytes += 2u + bytes[1];
             }
-            const std::uint8_t* bytes = block.get() + offset;
-            visit(bytes[0], std::span<const std::uint8_t>(bytes + 2, bytes[1]));
-            at += 2u + bytes[1];
+            if (endsHere) return;
+            at = ((at >> kBlockShift) + 1) << kBlockShift;
         }
     }
 

@@ -1,3 +1,4 @@
+#include "logfile/decimal.h"
 #include "logfile/field_format.h"
 #include "test_support.h"
 
@@ -186,6 +187,28 @@ TEST(FieldFormat, TheLengthBoundIsReachedByTheLongestTexts) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(formatField(c.rendering, c.field), c.text);
         EXPECT_EQ(maxFieldTextLength(c.rendering, c.field.size()), c.text.size());
+    }
+}
+
+TEST(FieldFormat, DecimalNumbersAtEveryDigitCount) {
+    // Each power of ten and the number below it: where the digit count and the two-at-a-time
+    // writing change.
+    std::vector<std::uint32_t> values = {0, 4294967295u};
+    for (std::uint32_t power = 10; power <= 1000000000u; power *= 10) {
+        values.push_back(power - 1);
+        values.push_back(power);
+        if (power == 1000000000u) break;
+    }
+    for (const std::uint32_t value : values) {
+        SCOPED_TRACE(value);
+        char text[16];
+        EXPECT_EQ(std::string(text, writeDecimal(text, value)), std::to_string(value));
+        EXPECT_EQ(decimalDigits(value), std::to_string(value).size());
+    }
+    for (const std::int32_t value : {-1, -10, -2147483647 - 1, 2147483647}) {
+        SCOPED_TRACE(value);
+        char text[16];
+        EXPECT_EQ(std::string(text, writeDecimal(text, value)), std::to_string(value));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "tools/table_export.h"
 
+#include "logfile/decimal.h"
 #include "logfile/field_format.h"
 #include "table/log_table.h"
 #include "text/shown_text.h"
@@ -45,32 +46,23 @@ constexpr std::array<std::uint8_t, 256> kTraits = [] {
 
 /// The traits of `text`, ending it at its first zero byte when `upToZero` (a field's text).
 [[nodiscard]] std::uint8_t scanText(std::string_view& text, bool upToZero) {
+    // All bytes first, without a branch per byte; a zero byte is rare.
     std::uint8_t traits = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const std::uint8_t t = kTraits[static_cast<unsigned char>(text[i])];
-        if ((t & kZeroByte) != 0 && upToZero) {
-            text = text.substr(0, i);
-            return traits;
-        }
-        traits |= t;
-    }
-    return traits;
+    for (const char c : text)
+        traits |= kTraits[static_cast<unsigned char>(c)];
+    if ((traits & kZeroByte) == 0 || !upToZero)
+        return static_cast<std::uint8_t>(traits & ~kZeroByte);
+    text = text.substr(
+        0, static_cast<std::size_t>(
+               static_cast<const char*>(std::memchr(text.data(), 0, text.size())) - text.data()));
+    return scanText(text, false);
 }
 
-/// Renderings whose texts are digits, punctuation and spaces only: they never need escaping in
-/// JSON, so they are rendered straight into the output.
-[[nodiscard]] bool plainRendering(Rendering rendering) {
-    return rendering == Rendering::ByLength || rendering == Rendering::DateTime;
-}
-
-void writeNumber(OutputBuffer& out, long long value) {
-    char* at = out.room(24);
-    out.commit(std::to_chars(at, at + 24, value).ptr);
-}
-
-void writeRendered(OutputBuffer& out, Rendering rendering, Field field) {
-    char* at = out.room(kMaxFieldTextLength);
-    out.commit(at + formatField(rendering, field, at));
+/// Room for one cell of a `size`-byte field with its separator, in either format: a text
+/// takes at most six bytes per byte ("\u00xx", or a shown character's three bytes, doubled
+/// quotes and all), a rendering that is not the field's own bytes at most 38.
+[[nodiscard]] constexpr std::size_t cellRoom(std::size_t size) {
+    return 64 + 6 * size;
 }
 
 /// A text in the encoding asked for, converted where that needs it into `scratch`.
@@ -99,181 +91,188 @@ private:
     return {reinterpret_cast<const char*>(field.data()), field.size()};
 }
 
+char* copyText(char* p, std::string_view text) {
+    std::memcpy(p, text.data(), text.size());
+    return p + text.size();
+}
+
+void writeRowNumber(OutputBuffer& out, int row) {
+    char* p = out.room(16);
+    out.commit(writeDecimal(p, static_cast<std::uint32_t>(row) + 1));
+}
+
 // CSV
 
-/// `text`, whose traits are known, quoted if it needs to be.
-void csvKnownText(OutputBuffer& out, std::string_view text, std::uint8_t traits) {
-    if ((traits & kCsvQuote) == 0) {
-        out.append(text);
-        return;
-    }
-    char* p = out.room(2 + 2 * text.size());
+/// `text`, whose traits are known, quoted if it needs to be; room for 2 + 2 × its size.
+char* csvText(char* p, std::string_view text, std::uint8_t traits) {
+    if ((traits & kCsvQuote) == 0) return copyText(p, text);
     *p++ = '"';
     for (const char c : text) {
         if (c == '"') *p++ = '"';
         *p++ = c;
     }
     *p++ = '"';
-    out.commit(p);
+    return p;
 }
 
+/// A caption, of any length.
 void csvText(OutputBuffer& out, std::string_view text) {
-    csvKnownText(out, text, scanText(text, false));
+    std::string_view scanned = text;
+    if ((scanText(scanned, false) & kCsvQuote) == 0) {
+        out.append(text);
+        return;
+    }
+    out.put('"');
+    for (const char c : text) {
+        if (c == '"') out.put('"');
+        out.put(c);
+    }
+    out.put('"');
 }
 
 /// A text taken from a field or a rendering of one, written in the encoding asked for.
-void csvFieldText(OutputBuffer& out, Encoder& encode, std::string_view text, bool upToZero) {
+char* csvFieldText(char* p, Encoder& encode, std::string_view text, bool upToZero) {
     const std::uint8_t traits = scanText(text, upToZero);
-    if (encode.keepsBytes(traits))
-        csvKnownText(out, text, traits);
-    else
-        csvText(out, encode(text));
+    if (encode.keepsBytes(traits)) return csvText(p, text, traits);
+    std::string_view shown = encode(text);
+    const std::uint8_t shownTraits = scanText(shown, false);
+    return csvText(p, shown, shownTraits);
 }
 
-void csvCell(OutputBuffer& out, Encoder& encode, Rendering rendering, Field field) {
-    if (field.empty()) return;
+char* csvCell(char* p, Encoder& encode, Rendering rendering, Field field) {
     switch (rendering) {
     case Rendering::ByLength:
-        writeRendered(out, rendering, field);
-        return;
-    case Rendering::DateTime: { // always holds ", " and never a quote
-        char* p = out.room(2 + kMaxFieldTextLength);
+        return p + formatField(rendering, field, p);
+    case Rendering::DateTime: // always holds ", " and never a quote
         *p++ = '"';
         p += formatField(rendering, field, p);
         *p++ = '"';
-        out.commit(p);
-        return;
-    }
+        return p;
     case Rendering::Text: // the field's own bytes, up to a zero byte
-        csvFieldText(out, encode, fieldChars(field), true);
-        return;
+        return csvFieldText(p, encode, fieldChars(field), true);
     case Rendering::DateChars: {
         std::array<char, kMaxFieldTextLength> text;
-        csvFieldText(out, encode,
-                     std::string_view(text.data(), formatField(rendering, field, text.data())),
-                     false);
-        return;
+        return csvFieldText(
+            p, encode, std::string_view(text.data(), formatField(rendering, field, text.data())),
+            false);
     }
     }
-}
-
-void csvRowCaption(OutputBuffer& out, Encoder& encode, const LogTable& table, int row) {
-    if (const std::string* edited = table.editedCaption(row))
-        csvText(out, encode(*edited));
-    else
-        writeNumber(out, static_cast<long long>(row) + 1);
+    return p;
 }
 
 // JSON
 
-/// A JSON string of `text`: each byte taken as the character of the same code, or, for UTF-8,
-/// the bytes from 0x80 on as they are.
-void jsonText(OutputBuffer& out, std::string_view text, bool utf8) {
+/// `text` escaped for a JSON string: each byte taken as the character of the same code, or, for
+/// UTF-8, the bytes from 0x80 on as they are. Room for 6 × its size.
+char* jsonEscaped(char* p, std::string_view text, bool utf8) {
     static constexpr char kHex[] = "0123456789abcdef";
-    // A byte takes at most six characters (\u00xx); the text goes in pieces so that any length
-    // fits the buffer.
-    constexpr std::size_t kPiece = 1024;
-    out.put('"');
-    while (!text.empty()) {
-        const std::string_view piece = text.substr(0, kPiece);
-        text.remove_prefix(piece.size());
-        char* p = out.room(6 * piece.size());
-        for (const char c : piece) {
-            const auto code = static_cast<unsigned char>(c);
-            switch (code) {
-            case '"':
-                *p++ = '\\';
-                *p++ = '"';
-                break;
-            case '\\':
-                *p++ = '\\';
-                *p++ = '\\';
-                break;
-            case '\b':
-                *p++ = '\\';
-                *p++ = 'b';
-                break;
-            case '\f':
-                *p++ = '\\';
-                *p++ = 'f';
-                break;
-            case '\n':
-                *p++ = '\\';
-                *p++ = 'n';
-                break;
-            case '\r':
-                *p++ = '\\';
-                *p++ = 'r';
-                break;
-            case '\t':
-                *p++ = '\\';
-                *p++ = 't';
-                break;
-            default:
-                if (code < 0x20) {
-                    std::memcpy(p, "\\u00", 4);
-                    p[4] = kHex[code >> 4];
-                    p[5] = kHex[code & 0x0F];
-                    p += 6;
-                } else if (code < 0x80 || utf8) {
-                    *p++ = c;
-                } else {
-                    *p++ = static_cast<char>(0xC0 | (code >> 6));
-                    *p++ = static_cast<char>(0x80 | (code & 0x3F));
-                }
+    for (const char c : text) {
+        const auto code = static_cast<unsigned char>(c);
+        switch (code) {
+        case '"':
+            *p++ = '\\';
+            *p++ = '"';
+            break;
+        case '\\':
+            *p++ = '\\';
+            *p++ = '\\';
+            break;
+        case '\b':
+            *p++ = '\\';
+            *p++ = 'b';
+            break;
+        case '\f':
+            *p++ = '\\';
+            *p++ = 'f';
+            break;
+        case '\n':
+            *p++ = '\\';
+            *p++ = 'n';
+            break;
+        case '\r':
+            *p++ = '\\';
+            *p++ = 'r';
+            break;
+        case '\t':
+            *p++ = '\\';
+            *p++ = 't';
+            break;
+        default:
+            if (code < 0x20) {
+                std::memcpy(p, "\\u00", 4);
+                p[4] = kHex[code >> 4];
+                p[5] = kHex[code & 0x0F];
+                p += 6;
+            } else if (code < 0x80 || utf8) {
+                *p++ = c;
+            } else {
+                *p++ = static_cast<char>(0xC0 | (code >> 6));
+                *p++ = static_cast<char>(0x80 | (code & 0x3F));
             }
         }
-        out.commit(p);
     }
-    out.put('"');
+    return p;
 }
 
+/// jsonEscaped between quotes; room for 2 + 6 × the text's size.
+char* jsonText(char* p, std::string_view text, bool utf8) {
+    *p++ = '"';
+    p = jsonEscaped(p, text, utf8);
+    *p++ = '"';
+    return p;
+}
+
+/// A caption or message, of any length, in the encoding asked for.
 void jsonText(OutputBuffer& out, Encoder& encode, std::string_view bytes) {
-    jsonText(out, encode(bytes), encode.encoding() == TextEncoding::Shown);
+    const std::string_view text = encode(bytes);
+    const bool utf8 = encode.encoding() == TextEncoding::Shown;
+    // In pieces, so that any length fits the buffer.
+    constexpr std::size_t kPiece = 1024;
+    out.put('"');
+    for (std::size_t at = 0; at < text.size(); at += kPiece) {
+        const std::string_view piece = text.substr(at, kPiece);
+        out.commit(jsonEscaped(out.room(6 * piece.size()), piece, utf8));
+    }
+    out.put('"');
 }
 
 /// A text taken from a field or a rendering of one, written in the encoding asked for.
-void jsonFieldText(OutputBuffer& out, Encoder& encode, std::string_view text, bool upToZero) {
+char* jsonFieldText(char* p, Encoder& encode, std::string_view text, bool upToZero) {
     const std::uint8_t traits = scanText(text, upToZero);
     if ((traits & (kJsonEscape | kHighByte)) == 0) {
-        char* p = out.room(2 + text.size());
         *p++ = '"';
-        std::memcpy(p, text.data(), text.size());
-        p += text.size();
+        p = copyText(p, text);
         *p++ = '"';
-        out.commit(p);
-    } else {
-        jsonText(out, encode, text);
+        return p;
     }
+    if (encode.keepsBytes(traits))
+        return jsonText(p, text, encode.encoding() == TextEncoding::Shown);
+    return jsonText(p, encode(text), true);
 }
 
-void jsonCell(OutputBuffer& out, Encoder& encode, Rendering rendering, Field field) {
+char* jsonCell(char* p, Encoder& encode, Rendering rendering, Field field) {
     if (field.empty()) {
-        out.append("\"\"");
-    } else if (plainRendering(rendering)) {
-        char* p = out.room(2 + kMaxFieldTextLength);
+        *p++ = '"';
+        *p++ = '"';
+        return p;
+    }
+    switch (rendering) {
+    case Rendering::ByLength:
+    case Rendering::DateTime: // digits, punctuation and spaces: nothing to escape
         *p++ = '"';
         p += formatField(rendering, field, p);
         *p++ = '"';
-        out.commit(p);
-    } else if (rendering == Rendering::Text) {
-        jsonFieldText(out, encode, fieldChars(field), true);
-    } else {
+        return p;
+    case Rendering::Text:
+        return jsonFieldText(p, encode, fieldChars(field), true);
+    case Rendering::DateChars: {
         std::array<char, kMaxFieldTextLength> text;
-        jsonFieldText(out, encode,
-                      std::string_view(text.data(), formatField(rendering, field, text.data())),
-                      false);
+        return jsonFieldText(
+            p, encode, std::string_view(text.data(), formatField(rendering, field, text.data())),
+            false);
     }
-}
-
-void jsonRowCaption(OutputBuffer& out, Encoder& encode, const LogTable& table, int row) {
-    if (const std::string* edited = table.editedCaption(row)) {
-        jsonText(out, encode, *edited);
-        return;
     }
-    out.put('"');
-    writeNumber(out, static_cast<long long>(row) + 1);
-    out.put('"');
+    return p;
 }
 
 } // namespace
@@ -307,11 +306,17 @@ void writeCsv(const LogTable& table, OutputBuffer& out, TextEncoding encoding) {
         renderings[static_cast<std::size_t>(column)] = table.columnRendering(column);
     std::vector<Field> fields;
     for (int row = 0; row < table.rowCount(); ++row) {
-        csvRowCaption(out, encode, table, row);
+        if (const std::string* edited = table.editedCaption(row))
+            csvText(out, encode(*edited));
+        else
+            writeRowNumber(out, row);
         table.rowFields(row, fields);
         for (std::size_t column = 1; column < fields.size(); ++column) {
-            out.put(',');
-            csvCell(out, encode, renderings[column], fields[column]);
+            const Field field = fields[column];
+            char* p = out.room(cellRoom(field.size()));
+            *p++ = ',';
+            if (!field.empty()) p = csvCell(p, encode, renderings[column], field);
+            out.commit(p);
         }
         out.append("\r\n");
     }
@@ -330,7 +335,8 @@ void writeJson(const LogTable& table, LoadOutcome outcome, std::string_view mess
         out.append(column > 0 ? ", {\"caption\": " : "{\"caption\": ");
         jsonText(out, encode, table.columnCaption(column));
         out.append(", \"width\": ");
-        writeNumber(out, table.columnWidth(column));
+        char* p = out.room(16);
+        out.commit(std::to_chars(p, p + 16, table.columnWidth(column)).ptr);
         out.put('}');
     }
     out.append("], \"rows\": [");
@@ -340,11 +346,20 @@ void writeJson(const LogTable& table, LoadOutcome outcome, std::string_view mess
     std::vector<Field> fields;
     for (int row = 0; row < table.rowCount(); ++row) {
         out.append(row > 0 ? ",\n  [" : "\n  [");
-        jsonRowCaption(out, encode, table, row);
+        if (const std::string* edited = table.editedCaption(row)) {
+            jsonText(out, encode, *edited);
+        } else {
+            out.put('"');
+            writeRowNumber(out, row);
+            out.put('"');
+        }
         table.rowFields(row, fields);
         for (std::size_t column = 1; column < fields.size(); ++column) {
-            out.append(", ");
-            jsonCell(out, encode, renderings[column], fields[column]);
+            const Field field = fields[column];
+            char* p = out.room(cellRoom(field.size()));
+            *p++ = ',';
+            *p++ = ' ';
+            out.commit(jsonCell(p, encode, renderings[column], field));
         }
         out.put(']');
     }

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+namespace quillet {
+
+/// The number of decimal digits of `value`, counted without branches: the numbers of a column
+/// of dates and times change their number of digits from field to field, and a mispredicted
+/// branch per number cost more than the comparisons.
+[[nodiscard]] inline unsigned decimalDigits(std::uint32_t value) {
+    static constexpr std::uint32_t kPowers[] = {
+        10u, 100u, 1000u, 10000u, 100000u, 1000000u, 10000000u, 100000000u, 1000000000u};
+    unsigned digits = 1;
+    for (const std::uint32_t power : kPowers)
+        digits += value >= power ? 1u : 0u;
+    return digits;
+}
+
+namespace detail {
+inline constexpr auto kDigitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs[2 * i] = static_cast<char>('0' + i / 10);
+        pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
+} // namespace detail
+
+/// Writes `value` in decimal at `out` and returns the end of what it wrote. Two digits at a
+/// time from a table: the exporter writes tens of millions of numbers.
+inline char* writeDecimal(char* out, std::uint32_t value) {
+    if (value < 100) { // the parts of dates and times mostly are
+        if (value < 10) {
+            *out = static_cast<char>('0' + value);
+            return out + 1;
+        }
+        std::memcpy(out, &detail::kDigitPairs[2 * value], 2);
+        return out + 2;
+    }
+    char* const end = out + decimalDigits(value);
+    char* at = end;
+    while (value >= 100) {
+        at -= 2;
+        std::memcpy(at, &detail::kDigitPairs[2 * (value % 100)], 2);
+        value /= 100;
+    }
+    if (value >= 10) {
+        at -= 2;
+        std::memcpy(at, &detail::kDigitPairs[2 * value], 2);
+    } else {
+        *--at = static_cast<char>('0' + value);
+    }
+    return end;
+}
+
+/// Writes `value`, below 100, as two digits ("07").
+inline char* writeTwoDigits(char* out, unsigned value) {
+    std::memcpy(out, &detail::kDigitPairs[2 * value], 2);
+    return out + 2;
+}
+
+/// writeDecimal for any 32-bit signed value.
+inline char* writeDecimal(char* out, std::int32_t value) {
+    if (value >= 0) return writeDecimal(out, static_cast<std::uint32_t>(value));
+    *out++ = '-';
+    return writeDecimal(out, 0u - static_cast<std::uint32_t>(value));
+}
+
+} // namespace quillet
