@@ -19,6 +19,36 @@ std::string definitionFileName(std::string_view executablePath) {
     return std::string(name) + ".def";
 }
 
+std::string hexByte(std::int32_t value) {
+    if (value < 0 || value > 0xFF) return std::to_string(value);
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    return {kDigits[value >> 4], kDigits[value & 0x0F]};
+}
+
+std::string definitionPlace(std::string_view definitionPath, int line) {
+    return std::string(definitionPath) + ":" + std::to_string(line) + ": ";
+}
+
+std::string definitionDiagnostic(std::string_view definitionPath, const DefinitionError& error) {
+    return definitionPlace(definitionPath, error.line()) + error.what();
+}
+
+std::string logPlace(std::string_view logFileName, std::uint64_t position) {
+    return std::string(logFileName) + ": byte " + std::to_string(position) + ": ";
+}
+
+std::string versionDiagnostic(std::string_view logFileName, const VersionBytes& found,
+                              std::int32_t wanted1, std::int32_t wanted2) {
+    std::string bytes;
+    for (std::size_t i = 0; i < found.count; ++i) {
+        if (i > 0) bytes += ' ';
+        bytes += hexByte(found.bytes[i]);
+    }
+    return logPlace(logFileName, 0) +
+           (found.count == 0 ? std::string("no version bytes") : "version bytes " + bytes) +
+           ", the definition wants " + hexByte(wanted1) + " " + hexByte(wanted2);
+}
+
 namespace {
 
 /// What the load has opened so far, kept where its one failure handler can say where it was.
@@ -28,25 +58,6 @@ struct LoadState {
     VersionBytes version;
     std::int32_t wantedVersion[2] = {0, 0};
 };
-
-std::string hexByte(std::int32_t value) {
-    // A definition's value outside a byte can never match; it is shown as written.
-    if (value < 0 || value > 0xFF) return std::to_string(value);
-    constexpr char kDigits[] = "0123456789ABCDEF";
-    return {kDigits[value >> 4], kDigits[value & 0x0F]};
-}
-
-std::string versionDiagnostic(const LoadState& state) {
-    std::string found;
-    for (std::size_t i = 0; i < state.version.count; ++i) {
-        if (i > 0) found += ' ';
-        found += hexByte(state.version.bytes[i]);
-    }
-    return state.logFileName + ": byte 0: " +
-           (state.version.count == 0 ? std::string("no version bytes") : "version bytes " + found) +
-           ", the definition wants " + hexByte(state.wantedVersion[0]) + " " +
-           hexByte(state.wantedVersion[1]);
-}
 
 LoadOutcome loadSteps(const std::string& definitionPath, LogTable& table, LoadHost& host,
                       FileLayer& files, LoadState& state) {
@@ -73,24 +84,19 @@ LoadOutcome loadSteps(const std::string& definitionPath, LogTable& table, LoadHo
     return LoadOutcome::Filled;
 }
 
-/// Where in the log the load stopped, as a prefix of its reason.
-std::string logPlace(const LoadState& state, std::uint64_t position) {
-    return state.logFileName + ": byte " + std::to_string(position) + ": ";
-}
-
 /// Why and where the failure being handled stopped the load.
 std::string failureDiagnostic(const std::string& definitionPath, const LoadState& state) {
     try {
         throw;
     } catch (const DefinitionError& error) {
-        return definitionPath + ":" + std::to_string(error.line()) + ": " + error.what();
+        return definitionDiagnostic(definitionPath, error);
     } catch (const LogFormatError& error) {
-        return logPlace(state, error.position()) + error.what();
+        return logPlace(state.logFileName, error.position()) + error.what();
     } catch (const LogReadError& error) {
-        return logPlace(state, error.position()) + error.what();
+        return logPlace(state.logFileName, error.position()) + error.what();
     } catch (const std::exception& error) {
         if (state.log && state.log->isOpen())
-            return logPlace(state, state.log->position()) + error.what();
+            return logPlace(state.logFileName, state.log->position()) + error.what();
         return definitionPath + ": " + error.what();
     } catch (...) {
         return definitionPath + ": an unknown failure";
@@ -106,7 +112,8 @@ LoadResult runLoad(const std::string& definitionPath, LogTable& table, LoadHost&
     try {
         result.outcome = loadSteps(definitionPath, table, host, files, state);
         if (result.outcome == LoadOutcome::WrongVersion)
-            result.diagnostic = versionDiagnostic(state);
+            result.diagnostic = versionDiagnostic(state.logFileName, state.version,
+                                                  state.wantedVersion[0], state.wantedVersion[1]);
     } catch (...) {
         // The one place every failure of the load ends, whatever threw it; it keeps why and
         // where for those who write definitions, while the user sees the one message.

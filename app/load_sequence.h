@@ -2,13 +2,16 @@
 
 #include "io/file_layer.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace quillet {
 
+class DefinitionError;
 class LoadHost;
 class LogTable;
+struct VersionBytes;
 
 /// How a load ended.
 enum class LoadOutcome {
@@ -35,6 +38,28 @@ struct LoadResult {
     /// definitions: "DEF:LINE: reason" or "LOG: byte N: reason"; "" otherwise.
     std::string diagnostic;
 };
+
+// The diagnostics below are shared with quillet-dump's definition check, so that both speak of
+// a definition and a log in the same words.
+
+/// A value of the definition or a byte of the log as two upper-case hex digits; a definition's
+/// value outside a byte, which can never match, as written (in decimal).
+[[nodiscard]] std::string hexByte(std::int32_t value);
+
+/// Where in a definition a diagnostic points: "DEF:LINE: ".
+[[nodiscard]] std::string definitionPlace(std::string_view definitionPath, int line);
+
+/// Why and where `error` rejected the definition at `definitionPath`: "DEF:LINE: reason".
+[[nodiscard]] std::string definitionDiagnostic(std::string_view definitionPath,
+                                               const DefinitionError& error);
+
+/// Where in a log a diagnostic points: "LOG: byte N: ".
+[[nodiscard]] std::string logPlace(std::string_view logFileName, std::uint64_t position);
+
+/// The version bytes the log's header holds (fewer in a log that short) against the ones the
+/// definition wants: "LOG: byte 0: version bytes 01 02, the definition wants 01 00".
+[[nodiscard]] std::string versionDiagnostic(std::string_view logFileName, const VersionBytes& found,
+                                            std::int32_t wanted1, std::int32_t wanted2);
 
 /// Reads the definition at `definitionPath` and the log it names, both opened from `files`, into
 /// `table`. Every failure, whatever its kind, stops the load with what the table holds so far

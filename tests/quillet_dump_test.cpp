@@ -165,12 +165,92 @@ TEST_F(QuilletDump, RejectsAWrongCommandLineWithAUsageLine) {
     }
 }
 
+TEST_F(QuilletDump, ChecksTheDefinitionAndTheLogsVersionInsteadOfWritingTheTable) {
+    struct Case {
+        const char* name;
+        std::string definition; // empty: no definition file is written
+        LogBytes log;
+        std::string arguments;
+        int status;
+        std::string outHas; // the report's last lines
+        std::string err;
+    };
+    const std::string good = definitionText("events.log", 2, 1, 0, 0xFF, {"Name (s01)"});
+    const Case cases[] = {
+        {"well-formed, version matches", good, goodLog(), "--check test.def", 0,
+         "events.log: byte 0: version bytes 01 00, the definition wants 01 00\n"
+         "result         ok\n",
+         ""},
+        {"warnings do not fail it",
+         definitionText("events.log", 2, 1, 0, 0xFF, {"Name 01)", "Again (s01)"}), goodLog(),
+         "--check test.def", 0,
+         "test.def:7: warning: \"Again (s01)\" names tag 01, which goes to the caption on line "
+         "6, so this column never receives it\n\n"
+         "events.log: byte 0: version bytes 01 00, the definition wants 01 00\n"
+         "result         ok, 1 warning\n",
+         ""},
+        {"quillet.def by default", "", goodLog(), "--check", 3,
+         "definition     quillet.def\nresult         the definition cannot be opened\n",
+         "quillet-dump: cannot open definition file 'quillet.def'\n"},
+        {"malformed definition", "events.log\nsixteen\n1\n0\n255\nName (s01)\n", goodLog(),
+         "--check test.def", 1,
+         "test.def:2: header length is not a number: 'sixteen'\n"
+         "result         malformed definition\n",
+         ""},
+        {"wrong version", good, LogBytes().raw({1, 1, 0xFF}), "test.def --check", 1,
+         "events.log: byte 0: version bytes 01 01, the definition wants 01 00\n"
+         "result         wrong log version\n",
+         ""},
+        {"log shorter than its version bytes", good, LogBytes().raw({1}), "--check test.def", 1,
+         "events.log: byte 0: version bytes 01, the definition wants 01 00\n"
+         "result         wrong log version\n",
+         ""},
+        // The check reads no further than the version bytes, so a body the load stops at passes.
+        {"body never read", good, LogBytes().raw({1, 0, 0x01, 0x01, 0x41}), "--check test.def", 0,
+         "result         ok\n", ""},
+        {"definition missing", "", goodLog(), "--check missing.def", 3,
+         "result         the definition cannot be opened\n",
+         "quillet-dump: cannot open definition file 'missing.def'\n"},
+        {"log missing", definitionText("absent.log", 2, 1, 0, 0xFF, {"Name (s01)"}), goodLog(),
+         "--check test.def", 3, "result         the log cannot be opened\n",
+         "quillet-dump: cannot open log file 'absent.log'\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(dir.file("test.def"));
+        if (!c.definition.empty()) dir.write("test.def", c.definition);
+        dir.write("events.log", c.log.bytes());
+
+        const auto run = dump(c.arguments);
+        EXPECT_EQ(run.status, c.status);
+        ASSERT_GE(run.out.size(), c.outHas.size()) << run.out;
+        EXPECT_EQ(run.out.substr(run.out.size() - c.outHas.size()), c.outHas) << run.out;
+        EXPECT_EQ(run.err, c.err);
+    }
+}
+
+TEST_F(QuilletDump, ACheckTakesNoOutputOption) {
+    writeFiles("test.def", goodLog());
+    for (const char* arguments :
+         {"--check --format csv test.def", "--format json --check", "--check --encoding shown",
+          "--encoding bytes --check test.def", "--check --bom test.def"}) {
+        SCOPED_TRACE(arguments);
+        const auto run = dump(arguments);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find("usage: quillet-dump [--format csv|json] [--encoding shown|bytes] "
+                               "[--bom] [DEFINITION]\n       quillet-dump --check [DEFINITION]\n"),
+                  std::string::npos)
+            << run.err;
+    }
+}
+
 TEST_F(QuilletDump, ExplainsItselfOnRequest) {
     for (const char* arguments : {"--help", "-h"}) {
         SCOPED_TRACE(arguments);
         const auto run = dump(arguments);
         EXPECT_EQ(run.status, 0);
-        for (const char* word : {"--format", "DEFINITION", "json", "csv", "Exit status"})
+        for (const char* word : {"--format", "--check", "DEFINITION", "json", "csv", "Exit status"})
             EXPECT_NE(run.out.find(word), std::string::npos) << word << " missing from:\n"
                                                              << run.out;
     }
@@ -273,6 +353,16 @@ TEST_F(QuilletDump, AFailedWriteIsStatusFourWithTheReasonAndWinsOverTheLoadsStat
                 << err;
         }
     }
+}
+
+TEST_F(QuilletDump, ACheckReportThatCannotBeWrittenIsStatusFour) {
+    writeFiles("test.def", LogBytes().raw({9, 9}));
+    const int status =
+        runCommandIn(dir.path(), commandQuoted(besideThisProgram(QUILLET_DUMP_PATH)) +
+                                     " --check test.def >/dev/full 2>err.txt");
+    EXPECT_EQ(status, 4);
+    EXPECT_EQ(contentOf((dir.path() / "err.txt").string()),
+              "quillet-dump: write error: No space left on device\n");
 }
 
 TEST_F(QuilletDump, AReaderThatGoesAwayEndsItQuietlyByTheSignal) {

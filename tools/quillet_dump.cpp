@@ -3,6 +3,7 @@
 #include "app/load_host.h"
 #include "app/load_sequence.h"
 #include "table/log_table.h"
+#include "tools/definition_check.h"
 #include "tools/table_export.h"
 
 #include <CLI/CLI.hpp>
@@ -49,6 +50,32 @@ public:
     std::exit(kWriteError);
 }
 
+/// The exporter's and the check's words for a file that cannot be opened.
+int cannotOpen(std::string_view what, const std::string& path) {
+    std::cerr << "quillet-dump: cannot open " << what << " file '" << path << "'\n";
+    return kCannotOpen;
+}
+
+/// Writes the check's report to standard output; the status follows how the check ended.
+int writeCheckReport(const std::string& definitionPath) {
+    quillet::FileSink sink(stdout);
+    const auto result = quillet::runCheck(definitionPath, sink);
+    if (!sink.finish()) endForWriteError(sink.error());
+    switch (result.outcome) {
+    case quillet::CheckOutcome::Passed:
+        return kFilled;
+    case quillet::CheckOutcome::NoDefinition:
+        return cannotOpen("definition", definitionPath);
+    case quillet::CheckOutcome::NoLog:
+        return cannotOpen("log", result.logFileName);
+    case quillet::CheckOutcome::Malformed:
+    case quillet::CheckOutcome::LogUnreadable:
+    case quillet::CheckOutcome::WrongVersion:
+        return kFailed;
+    }
+    return kFailed;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -61,27 +88,39 @@ int main(int argc, char** argv) {
     CLI::App app{"Decodes a binary device log the way the Quillet viewer does and writes the\n"
                  "resulting table to standard output. The log named in the definition resolves\n"
                  "against the current directory.\n\n"
+                 "With --check it writes a report of the definition and the log's version\n"
+                 "instead.\n\n"
                  "Exit status: 0 table filled; 1 log corrupted or of the wrong version;\n"
                  "2 usage error; 3 definition or log file could not be opened;\n"
-                 "4 the table could not be written (wins over every other status).",
+                 "4 the table could not be written (wins over every other status).\n"
+                 "With --check: 0 definition well-formed and the log's version matches,\n"
+                 "warnings or not; 1 definition malformed, or the log's version differs or\n"
+                 "is cut short; 2, 3 and 4 as above (4: the report could not be written).",
                  "quillet-dump"};
     std::string format = "csv";
     std::string encoding = "shown";
     bool byteOrderMark = false;
+    bool check = false;
     std::string definitionPath = "quillet.def";
-    app.add_option("--format", format, "Output format")
-        ->check(CLI::IsMember({"csv", "json"}))
-        ->capture_default_str();
-    app.add_option("--encoding", encoding,
-                   "shown: UTF-8 as the viewer on this system shows the texts; bytes: nothing "
-                   "lost (CSV bytes as they are, JSON a character per byte)")
-        ->check(CLI::IsMember({"shown", "bytes"}))
-        ->capture_default_str();
-    app.add_flag("--bom", byteOrderMark,
-                 "Start CSV with a UTF-8 byte-order mark (CSV and shown only)");
+    auto* formatOption = app.add_option("--format", format, "Output format")
+                             ->check(CLI::IsMember({"csv", "json"}))
+                             ->capture_default_str();
+    auto* encodingOption =
+        app.add_option("--encoding", encoding,
+                       "shown: UTF-8 as the viewer on this system shows the texts; bytes: "
+                       "nothing lost (CSV bytes as they are, JSON a character per byte)")
+            ->check(CLI::IsMember({"shown", "bytes"}))
+            ->capture_default_str();
+    auto* bomOption = app.add_flag("--bom", byteOrderMark,
+                                   "Start CSV with a UTF-8 byte-order mark (CSV and shown only)");
+    app.add_flag("--check", check,
+                 "Write no table but a report: the definition's settings, each column's tags "
+                 "and rendering, warnings about captions, and whether the log's version "
+                 "matches (the log's body is not read)");
     app.add_option("DEFINITION", definitionPath, "Definition file")->capture_default_str();
     constexpr const char* kUsageLine =
-        "usage: quillet-dump [--format csv|json] [--encoding shown|bytes] [--bom] [DEFINITION]\n";
+        "usage: quillet-dump [--format csv|json] [--encoding shown|bytes] [--bom] [DEFINITION]\n"
+        "       quillet-dump --check [DEFINITION]\n";
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& help) {
@@ -90,6 +129,15 @@ int main(int argc, char** argv) {
         app.exit(error);
         std::cerr << kUsageLine;
         return kUsage;
+    }
+    if (check) {
+        if (formatOption->count() + encodingOption->count() + bomOption->count() > 0) {
+            std::cerr << "quillet-dump: --check writes no table: no --format, --encoding or "
+                         "--bom goes with it\n"
+                      << kUsageLine;
+            return kUsage;
+        }
+        return writeCheckReport(definitionPath);
     }
     if (byteOrderMark && (format != "csv" || encoding != "shown")) {
         std::cerr << "quillet-dump: --bom goes with CSV in the shown encoding only\n" << kUsageLine;
@@ -121,11 +169,9 @@ int main(int argc, char** argv) {
     case quillet::LoadOutcome::Filled:
         return kFilled;
     case quillet::LoadOutcome::NoDefinition:
-        std::cerr << "quillet-dump: cannot open definition file '" << definitionPath << "'\n";
-        return kCannotOpen;
+        return cannotOpen("definition", definitionPath);
     case quillet::LoadOutcome::NoLog:
-        std::cerr << "quillet-dump: cannot open log file '" << result.logFileName << "'\n";
-        return kCannotOpen;
+        return cannotOpen("log", result.logFileName);
     case quillet::LoadOutcome::WrongVersion:
     case quillet::LoadOutcome::Corrupted:
         // The viewer's one message, then why and where, for whoever writes the definition.

@@ -1,0 +1,287 @@
+#include "tools/definition_check.h"
+
+#include "app/load_sequence.h"
+#include "io/binary_file.h"
+#include "io/text_mode_file.h"
+#include "logdef/definition_reader.h"
+#include "logfile/record_reader.h"
+#include "text/shown_text.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string_view>
+
+namespace quillet {
+
+namespace {
+
+constexpr std::int32_t kFillerTag = 0;
+
+std::optional<int> hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return std::nullopt;
+}
+
+bool isLowerHexLetter(char c) {
+    return c >= 'a' && c <= 'f';
+}
+
+std::string quoted(std::string_view caption) {
+    return '"' + shownText(caption) + '"';
+}
+
+/// What a caption holds of the "XX)" texts the table looks for.
+struct CaptionTexts {
+    std::vector<std::uint8_t> tags;
+    /// Two hex digits and ')' with a lower-case letter: the table's search is upper-case, so
+    /// they name nothing.
+    std::vector<std::string> lowerCase;
+};
+
+CaptionTexts scanCaption(std::string_view caption) {
+    CaptionTexts texts;
+    // The table tests every tag for "XX)" anywhere in the caption, overlaps included ("0A)"
+    // inside "10A)"), so every position is a candidate.
+    for (std::size_t i = 0; i + 2 < caption.size(); ++i) {
+        if (caption[i + 2] != ')') continue;
+        const auto high = hexDigit(caption[i]);
+        const auto low = hexDigit(caption[i + 1]);
+        if (!high || !low) continue;
+        if (isLowerHexLetter(caption[i]) || isLowerHexLetter(caption[i + 1])) {
+            std::string text(caption.substr(i, 3));
+            if (std::find(texts.lowerCase.begin(), texts.lowerCase.end(), text) ==
+                texts.lowerCase.end())
+                texts.lowerCase.push_back(std::move(text));
+            continue;
+        }
+        const auto tag = static_cast<std::uint8_t>(*high * 16 + *low);
+        if (std::find(texts.tags.begin(), texts.tags.end(), tag) == texts.tags.end())
+            texts.tags.push_back(tag);
+    }
+    return texts;
+}
+
+std::string upperCase(std::string text) {
+    for (char& c : text)
+        if (isLowerHexLetter(c)) c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+std::string_view renderingWords(Rendering rendering) {
+    switch (rendering) {
+    case Rendering::Text:
+        return "text";
+    case Rendering::DateTime:
+        return "date and time";
+    case Rendering::DateChars:
+        return "date stored as characters";
+    case Rendering::ByLength:
+        break;
+    }
+    return "by length: byte, 32-bit integer or hex";
+}
+
+/// Characters a terminal shows for UTF-8 text, near enough to line up a table.
+std::size_t shownWidth(std::string_view utf8) {
+    return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+/// Builds the report's lines.
+class Report {
+public:
+    /// A setting: its name in a column of its own, then its value.
+    void setting(std::string_view name, std::string_view value) {
+        cell(name, kNameWidth);
+        text_ += value;
+        text_ += '\n';
+    }
+    void line(std::string_view text) {
+        text_ += text;
+        text_ += '\n';
+    }
+    /// The text left-aligned in `width` characters and two spaces.
+    void cell(std::string_view text, std::size_t width) {
+        text_ += text;
+        text_.append(width - std::min(width, shownWidth(text)) + 2, ' ');
+    }
+    /// The text right-aligned in `width` characters, and two spaces.
+    void rightCell(std::string_view text, std::size_t width) {
+        text_.append(width - std::min(width, text.size()), ' ');
+        text_ += text;
+        text_ += "  ";
+    }
+    const std::string& text() const { return text_; }
+
+private:
+    static constexpr std::size_t kNameWidth = 13; // "header length"
+    std::string text_;
+};
+
+std::string tagList(const std::vector<std::uint8_t>& tags) {
+    if (tags.empty()) return "none";
+    std::string list;
+    for (const auto tag : tags) {
+        if (!list.empty()) list += ' ';
+        list += hexByte(tag);
+    }
+    return list;
+}
+
+void writeColumns(Report& report, const LogDefinition& definition, const CaptionsCheck& check) {
+    if (check.captions.empty()) {
+        report.setting("columns", "none: every tag gets a column of its own, (nXX)");
+        return;
+    }
+    const std::string headings[] = {"column", "line", "caption", "tags", "rendering"};
+    std::vector<std::string> captions, tags;
+    std::size_t widths[] = {headings[0].size(), headings[1].size(), headings[2].size(),
+                            headings[3].size()};
+    for (std::size_t i = 0; i < check.captions.size(); ++i) {
+        captions.push_back(quoted(definition.columnCaptions[i]));
+        tags.push_back(tagList(check.captions[i].tags));
+        widths[0] = std::max(widths[0], std::to_string(i + 1).size());
+        widths[1] = std::max(widths[1], std::to_string(check.captions[i].line).size());
+        widths[2] = std::max(widths[2], shownWidth(captions.back()));
+        widths[3] = std::max(widths[3], tags.back().size());
+    }
+    for (std::size_t i = 0; i < 4; ++i)
+        report.cell(headings[i], widths[i]);
+    report.line(headings[4]);
+    for (std::size_t i = 0; i < check.captions.size(); ++i) {
+        // The table's column 0 is the row number, so the first caption is column 1 there too.
+        report.rightCell(std::to_string(i + 1), widths[0]);
+        report.rightCell(std::to_string(check.captions[i].line), widths[1]);
+        report.cell(captions[i], widths[2]);
+        report.cell(tags[i], widths[3]);
+        report.line(renderingWords(check.captions[i].rendering));
+    }
+}
+
+std::string resultText(std::string_view what, std::size_t warnings) {
+    std::string text(what);
+    if (warnings > 0)
+        text += ", " + std::to_string(warnings) + (warnings == 1 ? " warning" : " warnings");
+    return text;
+}
+
+} // namespace
+
+CaptionsCheck checkCaptions(const LogDefinition& definition) {
+    CaptionsCheck check;
+    const std::int32_t marker = definition.recordMarker;
+    if (marker < 0 || marker > 0xFF)
+        check.warnings.push_back(
+            {kRecordMarkerLine, "record marker " + std::to_string(marker) +
+                                    " is no byte value, so no record ever starts and the load "
+                                    "stops at the log's first field"});
+    // The line of the caption that receives each tag: the leftmost one naming it.
+    std::array<int, 256> receiver{};
+    for (std::size_t i = 0; i < definition.columnCaptions.size(); ++i) {
+        const std::string& caption = definition.columnCaptions[i];
+        CaptionCheck column;
+        column.line = kFirstCaptionLine + static_cast<int>(i);
+        column.rendering = renderingFor(caption);
+        auto texts = scanCaption(caption);
+        column.tags = std::move(texts.tags);
+        const auto warn = [&](std::string text) {
+            check.warnings.push_back({column.line, std::move(text)});
+        };
+        for (const auto tag : column.tags) {
+            const std::string hex = hexByte(tag);
+            if (tag == marker) {
+                warn(quoted(caption) + " names tag " + hex +
+                     ", which never arrives as a field: " + hex + " is the record marker");
+            } else if (tag == kFillerTag) {
+                warn(quoted(caption) +
+                     " names tag 00, which never arrives as a field: 00 is the log's filler byte");
+            } else if (receiver[tag] != 0) {
+                warn(quoted(caption) + " names tag " + hex +
+                     ", which goes to the caption on line " + std::to_string(receiver[tag]) +
+                     ", so this column never receives it");
+            } else {
+                receiver[tag] = column.line;
+            }
+        }
+        if (column.tags.empty()) warn(quoted(caption) + " names no tag, so its column stays empty");
+        for (const std::string& text : texts.lowerCase) {
+            const std::string upper = upperCase(text);
+            warn("\"" + text + "\" names no tag, since tags are upper-case hex: \"" + upper +
+                 "\" would name tag " + upper.substr(0, 2));
+        }
+        check.captions.push_back(std::move(column));
+    }
+    return check;
+}
+
+CheckResult runCheck(const std::string& definitionPath, ByteSink& out, FileLayer& files) {
+    CheckResult result;
+    Report report;
+    const auto finish = [&](CheckOutcome outcome, std::string_view what) {
+        report.setting("result", resultText(what, result.warnings));
+        out.write(report.text().data(), report.text().size());
+        result.outcome = outcome;
+        return result;
+    };
+
+    report.setting("definition", definitionPath);
+    LogDefinition definition;
+    {
+        TextModeFile definitionFile(definitionPath, files);
+        if (!definitionFile.isOpen())
+            return finish(CheckOutcome::NoDefinition, "the definition cannot be opened");
+        try {
+            definition = readDefinition(definitionFile);
+        } catch (const DefinitionError& error) {
+            report.line(definitionDiagnostic(definitionPath, error));
+            return finish(CheckOutcome::Malformed, "malformed definition");
+        }
+    }
+    result.logFileName = definition.logFileName;
+    report.setting("log file", definition.logFileName);
+    report.setting("header length", std::to_string(definition.headerLength));
+    report.setting("version bytes",
+                   hexByte(definition.versionByte1) + " " + hexByte(definition.versionByte2));
+    report.setting("record marker", hexByte(definition.recordMarker));
+    report.line("");
+
+    const CaptionsCheck check = checkCaptions(definition);
+    writeColumns(report, definition, check);
+    if (!check.warnings.empty()) {
+        report.line("");
+        for (const auto& warning : check.warnings)
+            report.line(definitionPlace(definitionPath, warning.line) + "warning: " + warning.text);
+    }
+    result.warnings = check.warnings.size();
+    report.line("");
+
+    // The log is opened and read here directly, not through BinaryFile, whose first refill
+    // would read a large piece of the body too.
+    const auto log = files.openForReading(definition.logFileName);
+    if (log == nullptr) return finish(CheckOutcome::NoLog, "the log cannot be opened");
+    VersionBytes found;
+    while (found.count < found.bytes.size()) {
+        const ReadCount read =
+            log->read(found.bytes.data() + found.count, found.bytes.size() - found.count);
+        if (read.failed) {
+            report.line(logPlace(definition.logFileName, found.count) +
+                        LogReadError(found.count).what());
+            return finish(CheckOutcome::LogUnreadable, "the log cannot be read");
+        }
+        if (read.bytes == 0) break;
+        found.count += read.bytes;
+    }
+    report.line(versionDiagnostic(definition.logFileName, found, definition.versionByte1,
+                                  definition.versionByte2));
+    const bool matches = found.count == found.bytes.size() &&
+                         found.bytes[0] == definition.versionByte1 &&
+                         found.bytes[1] == definition.versionByte2;
+    if (!matches) return finish(CheckOutcome::WrongVersion, "wrong log version");
+    return finish(CheckOutcome::Passed, "ok");
+}
+
+} // namespace quillet
