@@ -1,21 +1,23 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
 namespace quillet {
 
-/// The number of decimal digits of `value`, counted without branches: the numbers of a column
-/// of dates and times change their number of digits from field to field, and a mispredicted
-/// branch per number cost more than the comparisons.
+/// The number of decimal digits of `value`, found without branches from its number of bits:
+/// the numbers of a column of dates and times change their number of digits from field to
+/// field, and a mispredicted branch per number cost more than this.
 [[nodiscard]] inline unsigned decimalDigits(std::uint32_t value) {
     static constexpr std::uint32_t kPowers[] = {
-        10u, 100u, 1000u, 10000u, 100000u, 1000000u, 10000000u, 100000000u, 1000000000u};
-    unsigned digits = 1;
-    for (const std::uint32_t power : kPowers)
-        digits += value >= power ? 1u : 0u;
-    return digits;
+        1u, 10u, 100u, 1000u, 10000u, 100000u, 1000000u, 10000000u, 100000000u, 1000000000u};
+    // log10(2) is about 1233 / 4096: a first guess that is right or one too small.
+    // Setting the lowest bit never crosses a power of ten and makes 0 count as 1.
+    const std::uint32_t odd = value | 1u;
+    const unsigned guess = static_cast<unsigned>(std::bit_width(odd)) * 1233u >> 12;
+    return guess + (odd >= kPowers[guess] ? 1u : 0u);
 }
 
 namespace detail {

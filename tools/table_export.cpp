@@ -36,7 +36,7 @@ constexpr std::array<std::uint8_t, 256> kTraits = [] {
         traits[c] = kJsonEscape;
     for (int c = 0x80; c < 0x100; ++c)
         traits[c] = kHighByte;
-    traits[0] = kZeroByte;
+    traits[0] = kZeroByte | kJsonEscape;
     traits['\r'] = traits['\n'] = kCsvQuote | kJsonEscape;
     traits['"'] = kCsvQuote | kJsonEscape;
     traits[','] = kCsvQuote;
@@ -46,7 +46,8 @@ constexpr std::array<std::uint8_t, 256> kTraits = [] {
 
 /// The traits of `text`, ending it at its first zero byte when `upToZero` (a field's text).
 [[nodiscard]] std::uint8_t scanText(std::string_view& text, bool upToZero) {
-    // All bytes first, without a branch per byte; a zero byte is rare.
+    // All bytes first, without a branch per byte; a zero byte is rare. (Eight bytes at a time
+    // cost more: a log's texts are a word or two long.)
     std::uint8_t traits = 0;
     for (const char c : text)
         traits |= kTraits[static_cast<unsigned char>(c)];
