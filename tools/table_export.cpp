@@ -2,6 +2,7 @@
 
 #include "logfile/decimal.h"
 #include "logfile/field_format.h"
+#include "logfile/field_render.h"
 #include "table/log_table.h"
 #include "text/shown_text.h"
 
@@ -141,21 +142,22 @@ char* csvFieldText(char* p, Encoder& encode, std::string_view text, bool upToZer
 }
 
 char* csvCell(char* p, Encoder& encode, Rendering rendering, Field field) {
+    using field_render::writeRendering;
+    // Each case renders with its rendering known, so the rendering's own dispatch folds away.
     switch (rendering) {
     case Rendering::ByLength:
-        return p + formatField(rendering, field, p);
+        return writeRendering(p, Rendering::ByLength, field);
     case Rendering::DateTime: // always holds ", " and never a quote
         *p++ = '"';
-        p += formatField(rendering, field, p);
+        p = writeRendering(p, Rendering::DateTime, field);
         *p++ = '"';
         return p;
     case Rendering::Text: // the field's own bytes, up to a zero byte
         return csvFieldText(p, encode, fieldChars(field), true);
     case Rendering::DateChars: {
         std::array<char, kMaxFieldTextLength> text;
-        return csvFieldText(
-            p, encode, std::string_view(text.data(), formatField(rendering, field, text.data())),
-            false);
+        const char* end = writeRendering(text.data(), Rendering::DateChars, field);
+        return csvFieldText(p, encode, std::string_view(text.data(), end - text.data()), false);
     }
     }
     return p;
@@ -252,25 +254,29 @@ char* jsonFieldText(char* p, Encoder& encode, std::string_view text, bool upToZe
 }
 
 char* jsonCell(char* p, Encoder& encode, Rendering rendering, Field field) {
+    using field_render::writeRendering;
     if (field.empty()) {
         *p++ = '"';
         *p++ = '"';
         return p;
     }
     switch (rendering) {
-    case Rendering::ByLength:
-    case Rendering::DateTime: // digits, punctuation and spaces: nothing to escape
+    case Rendering::ByLength: // digits, a minus and spaces: nothing to escape
         *p++ = '"';
-        p += formatField(rendering, field, p);
+        p = writeRendering(p, Rendering::ByLength, field);
+        *p++ = '"';
+        return p;
+    case Rendering::DateTime: // digits and punctuation: nothing to escape
+        *p++ = '"';
+        p = writeRendering(p, Rendering::DateTime, field);
         *p++ = '"';
         return p;
     case Rendering::Text:
         return jsonFieldText(p, encode, fieldChars(field), true);
     case Rendering::DateChars: {
         std::array<char, kMaxFieldTextLength> text;
-        return jsonFieldText(
-            p, encode, std::string_view(text.data(), formatField(rendering, field, text.data())),
-            false);
+        const char* end = writeRendering(text.data(), Rendering::DateChars, field);
+        return jsonFieldText(p, encode, std::string_view(text.data(), end - text.data()), false);
     }
     }
     return p;

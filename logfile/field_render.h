@@ -1,0 +1,183 @@
+#pragma once
+
+// The renderings themselves, written once over a sink that writes and a sink that only counts,
+// for field_format.cpp and for writers that render many fields straight into their output
+// (inlined there, the rendering of a column known in advance costs no dispatch).
+
+#include "logfile/decimal.h"
+#include "logfile/field_format.h"
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <span>
+
+namespace quillet::field_render {
+
+inline constexpr std::size_t kDateTimeBytes = 12;
+inline constexpr std::size_t kDateCharBytes = 8;
+
+/// The first `N` bytes of a field, zero beyond its end.
+template <std::size_t N> std::array<std::uint8_t, N> padded(std::span<const std::uint8_t> field) {
+    std::array<std::uint8_t, N> bytes{};
+    std::memcpy(bytes.data(), field.data(), field.size() < N ? field.size() : N);
+    return bytes;
+}
+
+/// Writes a rendering's text.
+class WritingSink {
+public:
+    explicit WritingSink(char* out) : start_(out), p_(out) {}
+    void put(char c) { *p_++ = c; }
+    void bytes(const void* data, std::size_t count) {
+        std::memcpy(p_, data, count);
+        p_ += count;
+    }
+    void number(std::int32_t value) { p_ = writeDecimal(p_, value); }
+    /// A number below 100 as two digits, without the digit count.
+    void twoDigits(std::int32_t value) { p_ = writeTwoDigits(p_, static_cast<unsigned>(value)); }
+    void hex(std::span<const std::uint8_t> field) {
+        static constexpr char kDigits[] = "0123456789ABCDEF";
+        char* p = p_;
+        for (const std::uint8_t byte : field) {
+            *p++ = kDigits[byte >> 4];
+            *p++ = kDigits[byte & 0x0F];
+            *p++ = ' ';
+        }
+        p_ = p;
+    }
+    [[nodiscard]] std::size_t length() const { return static_cast<std::size_t>(p_ - start_); }
+    [[nodiscard]] char* end() const { return p_; }
+
+private:
+    char* start_;
+    char* p_;
+};
+
+/// Counts a rendering's text without writing it: every load measures every field, and counting
+/// digits costs less than writing them.
+class CountingSink {
+public:
+    void put(char) { ++length_; }
+    void bytes(const void*, std::size_t count) { length_ += count; }
+    void number(std::int32_t value) {
+        const std::uint32_t magnitude =
+            value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+        length_ += decimalDigits(magnitude) + (value < 0 ? 1 : 0);
+    }
+    void hex(std::span<const std::uint8_t> field) { length_ += 3 * field.size(); }
+    [[nodiscard]] std::size_t length() const { return length_; }
+
+private:
+    std::size_t length_ = 0;
+};
+
+template <typename Sink>
+[[gnu::always_inline]] inline void twoDigitsAtLeast(Sink& sink, std::int32_t value) {
+    if constexpr (requires { sink.twoDigits(value); }) {
+        if (value < 100) {
+            sink.twoDigits(value);
+            return;
+        }
+    }
+    if (value < 10) sink.put('0');
+    sink.number(value);
+}
+
+/// Bytes up to the first zero byte, or all of them.
+template <typename Sink>
+[[gnu::always_inline]] inline void textUpToZero(Sink& sink, const void* data, std::size_t size) {
+    const void* zero = std::memchr(data, 0, size);
+    sink.bytes(data, zero == nullptr ? size
+                                     : static_cast<std::size_t>(static_cast<const char*>(zero) -
+                                                                static_cast<const char*>(data)));
+}
+
+template <typename Sink>
+[[gnu::always_inline]] inline void renderDateTime(Sink& sink, std::span<const std::uint8_t> field) {
+    // Straight from the field where it holds all twelve bytes: a padded copy costs more than
+    // the counting.
+    const std::uint8_t* b = field.data();
+    std::array<std::uint8_t, kDateTimeBytes> copy;
+    if (field.size() < kDateTimeBytes) b = (copy = padded<kDateTimeBytes>(field)).data();
+    std::int32_t w[6];
+    if constexpr (std::endian::native == std::endian::little) {
+        std::uint16_t words[6];
+        std::memcpy(words, b, sizeof words);
+        for (std::size_t i = 0; i < 6; ++i)
+            w[i] = words[i];
+    } else {
+        for (std::size_t i = 0; i < 6; ++i)
+            w[i] = b[2 * i] + 256 * b[2 * i + 1];
+    }
+    sink.number(w[2]);
+    sink.put('.');
+    sink.number(w[1]);
+    sink.put('.');
+    sink.number(w[0]);
+    sink.put(',');
+    sink.put(' ');
+    sink.number(w[3]);
+    sink.put(':');
+    twoDigitsAtLeast(sink, w[4]);
+    sink.put(':');
+    twoDigitsAtLeast(sink, w[5]);
+}
+
+template <typename Sink>
+[[gnu::always_inline]] inline void renderDateChars(Sink& sink,
+                                                   std::span<const std::uint8_t> field) {
+    const auto c = padded<kDateCharBytes>(field);
+    const bool nineteenth = c[6] >= '6';
+    const char text[] = {static_cast<char>(c[3]), static_cast<char>(c[4]), '.',
+                         static_cast<char>(c[0]), static_cast<char>(c[1]), '.',
+                         nineteenth ? '1' : '2',  nineteenth ? '9' : '0',  static_cast<char>(c[6]),
+                         static_cast<char>(c[7])};
+    // The date is a text, so like any text it ends at its first zero byte.
+    textUpToZero(sink, text, sizeof text);
+}
+
+inline std::int32_t littleEndian32(std::span<const std::uint8_t> field) {
+    const std::uint32_t raw = field[0] | (field[1] << 8) | (field[2] << 16) |
+                              (static_cast<std::uint32_t>(field[3]) << 24);
+    return static_cast<std::int32_t>(raw);
+}
+
+/// The one implementation of every rendering, for the text shown, the length the widening rule
+/// counts and the text exported alike.
+// Inlined into each caller, so that a writing sink's position stays in a register instead of
+// being stored back after every character (the characters it writes could alias it otherwise).
+template <typename Sink>
+[[gnu::always_inline]] inline void render(Sink& sink, Rendering rendering,
+                                          std::span<const std::uint8_t> field) {
+    switch (rendering) {
+    case Rendering::Text:
+        textUpToZero(sink, field.data(), field.size());
+        return;
+    case Rendering::DateTime:
+        renderDateTime(sink, field);
+        return;
+    case Rendering::DateChars:
+        renderDateChars(sink, field);
+        return;
+    case Rendering::ByLength:
+        if (field.size() == 1)
+            sink.number(field[0]);
+        else if (field.size() == 4)
+            sink.number(littleEndian32(field));
+        else
+            sink.hex(field);
+        return;
+    }
+}
+
+/// Renders `field` at `out`; returns the end of the text.
+[[gnu::always_inline]] inline char* writeRendering(char* out, Rendering rendering,
+                                                   std::span<const std::uint8_t> field) {
+    WritingSink sink(out);
+    render(sink, rendering, field);
+    return sink.end();
+}
+
+} // namespace quillet::field_render
