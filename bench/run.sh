@@ -68,5 +68,5 @@ for size in sizes:
         int(peak["peak_kb"]) / 1024, float(peak["peak_per_log_byte"])))
 print("walk: the bare mmap walk of the log's structure; load/walk: medians of 5 repetitions of "
       "each, interleaved, in one run; 1st load: a fresh process's only load against a fresh walk.")
-print("targets: load within 8 times the walk; peak memory within 1.5 times the log size.")
+print("targets: load within 3 times the walk; peak memory within 1.5 times the log size.")
 EOF
