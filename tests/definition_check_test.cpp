@@ -272,7 +272,7 @@ TEST_F(DefinitionCheck, ReportsSettingsColumnsWarningsAndTheVersionReadingOnlyTh
               "test.def:9: warning: \"Again (s01)\" names tag 01, which goes to the caption on "
               "line 6, so this column never receives it\n"
               "\n"
-              "events.log: byte 0: version bytes 01 0A, the definition wants 01 0A\n"
+              "events.log: byte 0: version bytes 01 0A, as the definition wants\n"
               "result         ok, 2 warnings\n");
     EXPECT_EQ(logReach, 2u);
 }
@@ -291,13 +291,13 @@ TEST_F(DefinitionCheck, EndsEachWayWithItsOwnLastLines) {
                                     "     1     6  \"Name (s01)\"  01    text\n\n";
     const Case cases[] = {
         {"version matches", good, Bytes{1, 0, 0, 0, 0xFF}, nullptr, CheckOutcome::Passed,
-         goodColumns + "events.log: byte 0: version bytes 01 00, the definition wants 01 00\n"
+         goodColumns + "events.log: byte 0: version bytes 01 00, as the definition wants\n"
                        "result         ok\n"},
         {"warnings and a log of just its version bytes",
          definitionText("events.log", 2, 1, 0, 0xFF, {"Name"}), Bytes{1, 0}, nullptr,
          CheckOutcome::Passed,
          "test.def:6: warning: \"Name\" names no tag, so its column stays empty\n\n"
-         "events.log: byte 0: version bytes 01 00, the definition wants 01 00\n"
+         "events.log: byte 0: version bytes 01 00, as the definition wants\n"
          "result         ok, 1 warning\n"},
         {"version differs", good, Bytes{1, 1}, nullptr, CheckOutcome::WrongVersion,
          goodColumns + "events.log: byte 0: version bytes 01 01, the definition wants 01 00\n"

@@ -178,7 +178,7 @@ TEST_F(QuilletDump, ChecksTheDefinitionAndTheLogsVersionInsteadOfWritingTheTable
     const std::string good = definitionText("events.log", 2, 1, 0, 0xFF, {"Name (s01)"});
     const Case cases[] = {
         {"well-formed, version matches", good, goodLog(), "--check test.def", 0,
-         "events.log: byte 0: version bytes 01 00, the definition wants 01 00\n"
+         "events.log: byte 0: version bytes 01 00, as the definition wants\n"
          "result         ok\n",
          ""},
         {"warnings do not fail it",
@@ -186,7 +186,7 @@ TEST_F(QuilletDump, ChecksTheDefinitionAndTheLogsVersionInsteadOfWritingTheTable
          "--check test.def", 0,
          "test.def:7: warning: \"Again (s01)\" names tag 01, which goes to the caption on line "
          "6, so this column never receives it\n\n"
-         "events.log: byte 0: version bytes 01 00, the definition wants 01 00\n"
+         "events.log: byte 0: version bytes 01 00, as the definition wants\n"
          "result         ok, 1 warning\n",
          ""},
         {"quillet.def by default", "", goodLog(), "--check", 3,

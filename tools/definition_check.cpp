@@ -275,12 +275,17 @@ CheckResult runCheck(const std::string& definitionPath, ByteSink& out, FileLayer
         if (read.bytes == 0) break;
         found.count += read.bytes;
     }
-    report.line(versionDiagnostic(definition.logFileName, found, definition.versionByte1,
-                                  definition.versionByte2));
     const bool matches = found.count == found.bytes.size() &&
                          found.bytes[0] == definition.versionByte1 &&
                          found.bytes[1] == definition.versionByte2;
-    if (!matches) return finish(CheckOutcome::WrongVersion, "wrong log version");
+    if (!matches) {
+        report.line(versionDiagnostic(definition.logFileName, found, definition.versionByte1,
+                                      definition.versionByte2));
+        return finish(CheckOutcome::WrongVersion, "wrong log version");
+    }
+    // Said plainly when they match: "the definition wants" reads like a complaint.
+    report.line(logPlace(definition.logFileName, 0) + "version bytes " + hexByte(found.bytes[0]) +
+                " " + hexByte(found.bytes[1]) + ", as the definition wants");
     return finish(CheckOutcome::Passed, "ok");
 }
 
