@@ -256,6 +256,63 @@ std::vector<ReadCase> passesOverTheWholeHeaderHoweverLong() {
 INSTANTIATE_TEST_SUITE_P(PassesOverTheWholeHeaderHoweverLong, RecordReaderTable,
                          testing::ValuesIn(passesOverTheWholeHeaderHoweverLong()), caseName);
 
+/// The same cases with their items far from both ends of the log, where the reader takes them
+/// in place from its buffer rather than a byte at a time: fillers, which change nothing, after
+/// the header and, where `after` (not for a log that ends in a cut-short field, whose data the
+/// fillers would become), after the body. A log shorter than its header or with marker 0 (whose
+/// fillers would be records) has no such twin.
+std::vector<ReadCase> readInPlace(std::vector<ReadCase> cases, bool after) {
+    constexpr std::size_t kFillers = 600;
+    std::vector<ReadCase> twins;
+    for (auto& c : cases) {
+        const Bytes& bytes = c.log.bytes();
+        const auto header = static_cast<std::size_t>(c.settings.headerLength);
+        if (c.settings.marker == 0 || bytes.size() < header) continue;
+        Bytes padded(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(header));
+        padded.insert(padded.end(), kFillers, 0);
+        padded.insert(padded.end(), bytes.begin() + static_cast<std::ptrdiff_t>(header),
+                      bytes.end());
+        if (after) padded.insert(padded.end(), kFillers, 0);
+        c.name += " read in place";
+        c.log = LogBytes().raw(padded);
+        twins.push_back(std::move(c));
+    }
+    return twins;
+}
+INSTANTIATE_TEST_SUITE_P(ReadInPlace, RecordReaderTable, testing::ValuesIn([] {
+                             std::vector<ReadCase> all;
+                             for (auto group :
+                                  {rendersAFieldByTheColumnThatReceivesItsTag(),
+                                   aLogOfFillersOrHeaderAloneHasNoRows(),
+                                   aMarkerOutsideTheByteRangeStartsNoRecord(),
+                                   showsWhereTheLogEnds(), aFieldBeforeTheFirstRecordFailsTheLoad(),
+                                   rejectsAWrongVersion(), passesOverTheWholeHeaderHoweverLong()}) {
+                                 for (auto& c : readInPlace(std::move(group), true))
+                                     all.push_back(std::move(c));
+                             }
+                             for (auto& c :
+                                  readInPlace(dropsAFieldCutShortByTheEndOfTheLog(), false))
+                                 all.push_back(std::move(c));
+                             return all;
+                         }()),
+                         caseName);
+
+TEST_F(RecordReader, AFieldBeforeTheFirstRecordIsPlacedAtItsTagWhereverItLies) {
+    // Near the start, in the middle of the first buffer, and past the first refill.
+    for (const std::size_t fillers : {std::size_t{0}, std::size_t{1000}, std::size_t{300000}}) {
+        SCOPED_TRACE(fillers);
+        reset();
+        auto log = afterHeader().raw(Bytes(fillers, 0)).field(0x01, {5}).raw({0xFF});
+        log.raw(Bytes(1000, 0));
+        const auto result = load(log);
+        EXPECT_EQ(result.outcome, LoadOutcome::Corrupted);
+        EXPECT_NE(result.diagnostic.find(": byte " + std::to_string(2 + fillers) +
+                                         ": field before the first record"),
+                  std::string::npos)
+            << result.diagnostic;
+    }
+}
+
 TEST_F(RecordReader, MarkerZeroMakesEveryZeroByteARecord) {
     const auto log = afterHeader().raw({0x00, 0x01, 0x01, 0x07, 0x00});
     EXPECT_EQ(load(log, {.marker = 0}).outcome, LoadOutcome::Filled);
