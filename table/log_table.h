@@ -72,6 +72,10 @@ public:
     /// field for that column, or an empty span where it has none. What a writer renders
     /// straight into its output.
     void rowFields(int row, std::vector<std::span<const std::uint8_t>>& fields) const;
+    /// rowFields without the clearing: sets the entries of the columns `row` has a field for
+    /// and leaves the others as they are. A writer that empties each entry as it takes it
+    /// keeps the array clear without clearing every column of every row.
+    void setRowFields(int row, std::span<std::span<const std::uint8_t>> fields) const;
     /// The caption the user gave `row`, or null when it shows its number.
     [[nodiscard]] const std::string* editedCaption(int row) const {
         const auto edited = editedCaptions_.find(row);

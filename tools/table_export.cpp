@@ -12,6 +12,7 @@
 #include <cstring>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quillet {
@@ -311,15 +312,15 @@ void writeCsv(const LogTable& table, OutputBuffer& out, TextEncoding encoding) {
     std::vector<Rendering> renderings(static_cast<std::size_t>(columns));
     for (int column = 0; column < columns; ++column)
         renderings[static_cast<std::size_t>(column)] = table.columnRendering(column);
-    std::vector<Field> fields;
+    std::vector<Field> fields(static_cast<std::size_t>(columns));
     for (int row = 0; row < table.rowCount(); ++row) {
         if (const std::string* edited = table.editedCaption(row))
             csvText(out, encode(*edited));
         else
             writeRowNumber(out, row);
-        table.rowFields(row, fields);
+        table.setRowFields(row, fields);
         for (std::size_t column = 1; column < fields.size(); ++column) {
-            const Field field = fields[column];
+            const Field field = std::exchange(fields[column], Field());
             char* p = out.room(cellRoom(field.size()));
             *p++ = ',';
             if (!field.empty()) p = csvCell(p, encode, renderings[column], field);
@@ -350,7 +351,7 @@ void writeJson(const LogTable& table, LoadOutcome outcome, std::string_view mess
     std::vector<Rendering> renderings(static_cast<std::size_t>(columns));
     for (int column = 0; column < columns; ++column)
         renderings[static_cast<std::size_t>(column)] = table.columnRendering(column);
-    std::vector<Field> fields;
+    std::vector<Field> fields(static_cast<std::size_t>(columns));
     for (int row = 0; row < table.rowCount(); ++row) {
         out.append(row > 0 ? ",\n  [" : "\n  [");
         if (const std::string* edited = table.editedCaption(row)) {
@@ -360,9 +361,9 @@ void writeJson(const LogTable& table, LoadOutcome outcome, std::string_view mess
             writeRowNumber(out, row);
             out.put('"');
         }
-        table.rowFields(row, fields);
+        table.setRowFields(row, fields);
         for (std::size_t column = 1; column < fields.size(); ++column) {
-            const Field field = fields[column];
+            const Field field = std::exchange(fields[column], Field());
             char* p = out.room(cellRoom(field.size()));
             *p++ = ',';
             *p++ = ' ';
