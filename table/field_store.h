@@ -25,8 +25,9 @@ public:
         const std::size_t needed = 2 + data.size();
         // Copied in whole pieces, bytes past the field's end go along into the block's unused
         // room, where the next field overwrites them: for fields of a few bytes a library call
-        // per field cost more than the copying.
-        if (room_ < needed + (padded ? kCopyPiece : 0)) startBlock();
+        // per field cost more than the copying. The same room after every field lets a reader
+        // take a field in whole pieces too.
+        if (room_ < needed + kCopyPiece) startBlock();
         cursor_[0] = tag;
         cursor_[1] = static_cast<std::uint8_t>(data.size());
         if (padded) {
@@ -42,6 +43,9 @@ public:
 
     /// The piece a padded field is copied in.
     static constexpr std::size_t kCopyPiece = 32;
+    /// Bytes after the end of every field that lie in its block and may be read, their values
+    /// unspecified.
+    static constexpr std::size_t kReadableAfterField = kCopyPiece;
 
     [[nodiscard]] std::size_t rowCount() const { return rowStarts_.size(); }
 

@@ -70,7 +70,8 @@ public:
     void rowCells(int row, std::vector<std::string>& cells) const;
     /// The field each column of `row` shows, by column index (entry 0 unused): the row's last
     /// field for that column, or an empty span where it has none. What a writer renders
-    /// straight into its output.
+    /// straight into its output. FieldStore::kReadableAfterField bytes after each field's end
+    /// may be read.
     void rowFields(int row, std::vector<std::span<const std::uint8_t>>& fields) const;
     /// rowFields without the clearing: sets the entries of the columns `row` has a field for
     /// and leaves the others as they are. A writer that empties each entry as it takes it

@@ -7,6 +7,7 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace quillet::test {
 namespace {
@@ -72,6 +73,59 @@ TEST(CsvExport, WritesTheCaptionLineAloneForATableWithoutRows) {
     std::ostringstream out;
     writeCsv(LogTable(), out);
     EXPECT_EQ(out.str(), "#\r\n");
+}
+
+/// A CSV cell as RFC 4180 writes a text.
+std::string csvCellOf(const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+    std::string quoted = "\"";
+    for (const char c : text) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+// Texts are looked at sixteen bytes at a time: a byte that needs quoting or escaping is found
+// wherever it lies, in a text of any length, and bytes after a text's end (its zero byte, the
+// next field) are not taken for its own.
+TEST(TableExport, FindsWhatNeedsQuotingOrEscapingAnywhereInAText) {
+    const std::size_t lengths[] = {1, 2, 15, 16, 17, 31, 32, 33, 255};
+    const char specials[] = {',', '"', '\r', '\n', '\\', '\x01', '\t', '\0', 'x'};
+    LogTable table;
+    table.addDefinitionColumns({"Text (s01)", "Next (s02)"});
+    std::vector<std::string> texts;
+    // Rounds enough to fill the table's first block, so that texts end near a block's end too.
+    for (int round = 0; round < 5; ++round) {
+        for (const std::size_t length : lengths) {
+            for (const std::size_t at : {std::size_t{0}, length / 2, length - 1}) {
+                for (const char special : specials) {
+                    std::string field(length, 'a');
+                    field[at] = special;
+                    table.startRow();
+                    putText(table, 0x01, field);
+                    // The next field's bytes lie right after the text's in the table.
+                    putText(table, 0x02, ",\"\n\\");
+                    texts.push_back(field.substr(0, field.find('\0')));
+                }
+            }
+        }
+    }
+    std::ostringstream csv;
+    writeCsv(table, csv);
+    std::string expected = "#,Text (s01),Next (s02)\r\n";
+    for (std::size_t row = 0; row < texts.size(); ++row)
+        expected += std::to_string(row + 1) + "," + csvCellOf(texts[row]) + ",\",\"\"\n\\\"\r\n";
+    EXPECT_EQ(csv.str(), expected);
+
+    std::ostringstream json;
+    writeJson(table, LoadOutcome::Filled, "", json);
+    const auto rows = ordered_json::parse(json.str())["rows"];
+    ASSERT_EQ(rows.size(), texts.size());
+    for (std::size_t row = 0; row < texts.size(); ++row) {
+        EXPECT_EQ(rows[row][1], texts[row]) << "row " << row + 1;
+        EXPECT_EQ(rows[row][2], ",\"\n\\");
+    }
 }
 
 TEST(JsonExport, WritesOutcomeMessageColumnsAndRows) {

@@ -8,12 +8,17 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <span>
 #include <string>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace quillet {
 
@@ -46,29 +51,72 @@ constexpr std::array<std::uint8_t, 256> kTraits = [] {
     return traits;
 }();
 
-/// The traits of `text`, ending it at its first zero byte when `upToZero` (a field's text).
-[[nodiscard]] std::uint8_t scanText(std::string_view& text, bool upToZero) {
-    // All bytes first, without a branch per byte; a zero byte is rare. (Eight bytes at a time
-    // cost more: a log's texts are a word or two long.)
+/// The traits of `text` (a caption or message: the byte at a time way, for texts that need not
+/// be followed by readable bytes).
+[[nodiscard]] std::uint8_t scanText(std::string_view text) {
     std::uint8_t traits = 0;
     for (const char c : text)
         traits |= kTraits[static_cast<unsigned char>(c)];
-    if ((traits & kZeroByte) == 0 || !upToZero)
-        return static_cast<std::uint8_t>(traits & ~kZeroByte);
-    text = text.substr(
-        0, static_cast<std::size_t>(
-               static_cast<const char*>(std::memchr(text.data(), 0, text.size())) - text.data()));
-    return scanText(text, false);
+    return static_cast<std::uint8_t>(traits & ~kZeroByte);
+}
+
+/// Bytes after a text that copyScanned may read, and after its output that it may overwrite:
+/// it takes texts in whole pieces of this size.
+constexpr std::size_t kSlack = 16;
+static_assert(FieldStore::kReadableAfterField >= kSlack);
+
+/// What copyScanned found: the text's length, up to its first zero byte where asked, and traits.
+struct Scanned {
+    std::size_t size;
+    std::uint8_t traits;
+};
+
+/// Copies `text` to `out` and finds its traits, ending it at its first zero byte when
+/// `upToZero` (a field's text). kSlack bytes after the text must be readable and after the
+/// copy writable. Most cells' texts are written as they are, so they are copied while they
+/// are looked at, and rewritten in the rare case they need quoting or escaping.
+[[gnu::always_inline]] inline Scanned copyScanned(char* out, std::string_view text, bool upToZero) {
+#if defined(__SSE2__)
+    // Sixteen bytes at a time, only for whether any byte needs a closer look: the byte at a
+    // time table cost four instructions per byte, and most texts need none. One coarse test
+    // serves both formats: a byte below '-' but the space (zero, control characters, '"',
+    // ','), a backslash, or a byte from 0x80 on.
+    const auto lanes = [](__m128i bytes) {
+        const __m128i belowDash = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(',')), bytes);
+        const __m128i closer =
+            _mm_or_si128(_mm_andnot_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')), belowDash),
+                         _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')));
+        // The sign bits hold the bytes from 0x80 on.
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(closer, bytes)));
+    };
+    unsigned closer = 0;
+    for (std::size_t at = 0; at < text.size(); at += kSlack) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), bytes);
+        const std::size_t left = text.size() - at;
+        closer |= lanes(bytes) & (left >= kSlack ? 0xFFFFu : (1u << left) - 1);
+    }
+    if (closer == 0) return {text.size(), 0};
+#else
+    std::memcpy(out, text.data(), text.size());
+#endif
+    if (upToZero) {
+        const std::size_t zero = text.find('\0');
+        if (zero != std::string_view::npos) text = text.substr(0, zero);
+    }
+    return {text.size(), scanText(text)};
 }
 
 /// Room for one cell of a `size`-byte field with its separator, in either format: a text
 /// takes at most six bytes per byte ("\u00xx", or a shown character's three bytes, doubled
-/// quotes and all), a rendering that is not the field's own bytes at most 38.
+/// quotes and all), a rendering that is not the field's own bytes at most 38; copyScanned
+/// writes up to kSlack bytes past the text.
 [[nodiscard]] constexpr std::size_t cellRoom(std::size_t size) {
     return 64 + 6 * size;
 }
 
-/// A text in the encoding asked for, converted where that needs it into `scratch`.
+/// A text in the encoding asked for, converted where that needs it into `scratch`, with kSlack
+/// bytes to spare after it.
 class Encoder {
 public:
     explicit Encoder(TextEncoding encoding) : encoding_(encoding) {}
@@ -81,7 +129,7 @@ public:
 
     [[nodiscard]] std::string_view operator()(std::string_view bytes) {
         if (encoding_ == TextEncoding::Bytes) return bytes;
-        scratch_.resize(bytes.size() * kMaxShownBytesPerByte);
+        scratch_.resize(bytes.size() * kMaxShownBytesPerByte + kSlack);
         return std::string_view(scratch_.data(), shownText(bytes, scratch_.data()));
     }
 
@@ -94,11 +142,6 @@ private:
     return {reinterpret_cast<const char*>(field.data()), field.size()};
 }
 
-char* copyText(char* p, std::string_view text) {
-    std::memcpy(p, text.data(), text.size());
-    return p + text.size();
-}
-
 void writeRowNumber(OutputBuffer& out, int row) {
     char* p = out.room(16);
     out.commit(writeDecimal(p, static_cast<std::uint32_t>(row) + 1));
@@ -106,9 +149,8 @@ void writeRowNumber(OutputBuffer& out, int row) {
 
 // CSV
 
-/// `text`, whose traits are known, quoted if it needs to be; room for 2 + 2 × its size.
-char* csvText(char* p, std::string_view text, std::uint8_t traits) {
-    if ((traits & kCsvQuote) == 0) return copyText(p, text);
+/// `text` between quotes, its quotes doubled; room for 2 + 2 × its size.
+char* csvQuoted(char* p, std::string_view text) {
     *p++ = '"';
     for (const char c : text) {
         if (c == '"') *p++ = '"';
@@ -120,8 +162,7 @@ char* csvText(char* p, std::string_view text, std::uint8_t traits) {
 
 /// A caption, of any length.
 void csvText(OutputBuffer& out, std::string_view text) {
-    std::string_view scanned = text;
-    if ((scanText(scanned, false) & kCsvQuote) == 0) {
+    if ((scanText(text) & kCsvQuote) == 0) {
         out.append(text);
         return;
     }
@@ -133,13 +174,16 @@ void csvText(OutputBuffer& out, std::string_view text) {
     out.put('"');
 }
 
-/// A text taken from a field or a rendering of one, written in the encoding asked for.
+/// A text taken from a field or a rendering of one, written in the encoding asked for; kSlack
+/// bytes after it must be readable.
 char* csvFieldText(char* p, Encoder& encode, std::string_view text, bool upToZero) {
-    const std::uint8_t traits = scanText(text, upToZero);
-    if (encode.keepsBytes(traits)) return csvText(p, text, traits);
-    std::string_view shown = encode(text);
-    const std::uint8_t shownTraits = scanText(shown, false);
-    return csvText(p, shown, shownTraits);
+    Scanned found = copyScanned(p, text, upToZero);
+    if (!encode.keepsBytes(found.traits)) {
+        text = encode(text.substr(0, found.size));
+        found = copyScanned(p, text, false);
+    }
+    if ((found.traits & kCsvQuote) == 0) return p + found.size;
+    return csvQuoted(p, text.substr(0, found.size));
 }
 
 char* csvCell(char* p, Encoder& encode, Rendering rendering, Field field) {
@@ -156,7 +200,7 @@ char* csvCell(char* p, Encoder& encode, Rendering rendering, Field field) {
     case Rendering::Text: // the field's own bytes, up to a zero byte
         return csvFieldText(p, encode, fieldChars(field), true);
     case Rendering::DateChars: {
-        std::array<char, kMaxFieldTextLength> text;
+        std::array<char, maxFieldTextLength(Rendering::DateChars, 8) + kSlack> text{};
         const char* end = writeRendering(text.data(), Rendering::DateChars, field);
         return csvFieldText(p, encode, std::string_view(text.data(), end - text.data()), false);
     }
@@ -240,16 +284,18 @@ void jsonText(OutputBuffer& out, Encoder& encode, std::string_view bytes) {
     out.put('"');
 }
 
-/// A text taken from a field or a rendering of one, written in the encoding asked for.
+/// A text taken from a field or a rendering of one, written in the encoding asked for; kSlack
+/// bytes after it must be readable.
 char* jsonFieldText(char* p, Encoder& encode, std::string_view text, bool upToZero) {
-    const std::uint8_t traits = scanText(text, upToZero);
-    if ((traits & (kJsonEscape | kHighByte)) == 0) {
-        *p++ = '"';
-        p = copyText(p, text);
+    const Scanned found = copyScanned(p + 1, text, upToZero);
+    if ((found.traits & (kJsonEscape | kHighByte)) == 0) {
+        *p = '"';
+        p += 1 + found.size;
         *p++ = '"';
         return p;
     }
-    if (encode.keepsBytes(traits))
+    text = text.substr(0, found.size);
+    if (encode.keepsBytes(found.traits))
         return jsonText(p, text, encode.encoding() == TextEncoding::Shown);
     return jsonText(p, encode(text), true);
 }
@@ -275,7 +321,7 @@ char* jsonCell(char* p, Encoder& encode, Rendering rendering, Field field) {
     case Rendering::Text:
         return jsonFieldText(p, encode, fieldChars(field), true);
     case Rendering::DateChars: {
-        std::array<char, kMaxFieldTextLength> text;
+        std::array<char, maxFieldTextLength(Rendering::DateChars, 8) + kSlack> text{};
         const char* end = writeRendering(text.data(), Rendering::DateChars, field);
         return jsonFieldText(p, encode, std::string_view(text.data(), end - text.data()), false);
     }
