@@ -31,31 +31,49 @@ inline constexpr auto kDigitPairs = [] {
 }();
 } // namespace detail
 
-/// Writes `value` in decimal at `out` and returns the end of what it wrote. Two digits at a
-/// time from a table: the exporter writes tens of millions of numbers.
-inline char* writeDecimal(char* out, std::uint32_t value) {
+namespace detail {
+/// `value`, below 10000, without leading zeros.
+inline char* upToFourDigits(char* out, std::uint32_t value) {
     if (value < 100) { // the parts of dates and times mostly are
         if (value < 10) {
             *out = static_cast<char>('0' + value);
             return out + 1;
         }
-        std::memcpy(out, &detail::kDigitPairs[2 * value], 2);
+        std::memcpy(out, &kDigitPairs[2 * value], 2);
         return out + 2;
     }
-    char* const end = out + decimalDigits(value);
-    char* at = end;
-    while (value >= 100) {
-        at -= 2;
-        std::memcpy(at, &detail::kDigitPairs[2 * (value % 100)], 2);
-        value /= 100;
-    }
-    if (value >= 10) {
-        at -= 2;
-        std::memcpy(at, &detail::kDigitPairs[2 * value], 2);
+    const std::uint32_t high = value / 100;
+    if (high < 10) {
+        *out++ = static_cast<char>('0' + high);
     } else {
-        *--at = static_cast<char>('0' + value);
+        std::memcpy(out, &kDigitPairs[2 * high], 2);
+        out += 2;
     }
-    return end;
+    std::memcpy(out, &kDigitPairs[2 * (value % 100)], 2);
+    return out + 2;
+}
+
+/// `value`, below 10000, as four digits.
+inline char* fourDigits(char* out, std::uint32_t value) {
+    std::memcpy(out, &kDigitPairs[2 * (value / 100)], 2);
+    std::memcpy(out + 2, &kDigitPairs[2 * (value % 100)], 2);
+    return out + 4;
+}
+} // namespace detail
+
+/// Writes `value` in decimal at `out` and returns the end of what it wrote. Two digits at a
+/// time from a table, in groups of four whose divisions do not wait for each other, and
+/// without counting the digits first: the exporter writes tens of millions of numbers.
+inline char* writeDecimal(char* out, std::uint32_t value) {
+    if (value < 10000) return detail::upToFourDigits(out, value);
+    if (value < 100000000) {
+        out = detail::upToFourDigits(out, value / 10000);
+        return detail::fourDigits(out, value % 10000);
+    }
+    const std::uint32_t low = value % 100000000;
+    out = detail::upToFourDigits(out, value / 100000000);
+    out = detail::fourDigits(out, low / 10000);
+    return detail::fourDigits(out, low % 10000);
 }
 
 /// Writes `value`, below 100, as two digits ("07").

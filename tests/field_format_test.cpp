@@ -199,6 +199,10 @@ TEST(FieldFormat, DecimalNumbersAtEveryDigitCount) {
         values.push_back(power);
         if (power == 1000000000u) break;
     }
+    // Zeros at the start of a group of four digits after the first.
+    for (const std::uint32_t value :
+         {10001u, 100001u, 1000001u, 10000009u, 100000001u, 100010000u, 1000000007u, 4000000000u})
+        values.push_back(value);
     for (const std::uint32_t value : values) {
         SCOPED_TRACE(value);
         char text[16];
