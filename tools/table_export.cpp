@@ -60,27 +60,21 @@ constexpr std::array<std::uint8_t, 256> kTraits = [] {
     return static_cast<std::uint8_t>(traits & ~kZeroByte);
 }
 
-/// Bytes after a text that copyScanned may read, and after its output that it may overwrite:
-/// it takes texts in whole pieces of this size.
+/// Bytes after a text that copiedPlain may read, and after its copy that it may overwrite: it
+/// takes texts in whole pieces of this size.
 constexpr std::size_t kSlack = 16;
 static_assert(FieldStore::kReadableAfterField >= kSlack);
 
-/// What copyScanned found: the text's length, up to its first zero byte where asked, and traits.
-struct Scanned {
-    std::size_t size;
-    std::uint8_t traits;
-};
-
-/// Copies `text` to `out` and finds its traits, ending it at its first zero byte when
-/// `upToZero` (a field's text). kSlack bytes after the text must be readable and after the
-/// copy writable. Most cells' texts are written as they are, so they are copied while they
-/// are looked at, and rewritten in the rare case they need quoting or escaping.
-[[gnu::always_inline]] inline Scanned copyScanned(char* out, std::string_view text, bool upToZero) {
+/// Copies `text` to `out` and tells whether it is written as it is, in either format and
+/// encoding: no zero byte ends it early, and nothing in it needs quoting, escaping or
+/// converting. False leaves the text to a closer look. kSlack bytes after the text must be
+/// readable and after its copy writable.
+[[gnu::always_inline]] inline bool copiedPlain(char* out, std::string_view text) {
 #if defined(__SSE2__)
-    // Sixteen bytes at a time, only for whether any byte needs a closer look: the byte at a
-    // time table cost four instructions per byte, and most texts need none. One coarse test
-    // serves both formats: a byte below '-' but the space (zero, control characters, '"',
-    // ','), a backslash, or a byte from 0x80 on.
+    // Sixteen bytes at a time, while they are copied: most cells' texts need nothing else, and
+    // the byte at a time table cost four instructions per byte. One coarse test serves both
+    // formats: a byte below '-' but the space (zero, control characters, '"', ','), a
+    // backslash, or a byte from 0x80 on.
     const auto lanes = [](__m128i bytes) {
         const __m128i belowDash = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(',')), bytes);
         const __m128i closer =
@@ -96,20 +90,22 @@ struct Scanned {
         const std::size_t left = text.size() - at;
         closer |= lanes(bytes) & (left >= kSlack ? 0xFFFFu : (1u << left) - 1);
     }
-    if (closer == 0) return {text.size(), 0};
+    return closer == 0;
 #else
-    std::memcpy(out, text.data(), text.size());
+    (void)out;
+    (void)text;
+    return false;
 #endif
-    if (upToZero) {
-        const std::size_t zero = text.find('\0');
-        if (zero != std::string_view::npos) text = text.substr(0, zero);
-    }
-    return {text.size(), scanText(text)};
+}
+
+/// `text` up to its first zero byte.
+[[nodiscard]] std::string_view upToZero(std::string_view text) {
+    return text.substr(0, std::min(text.size(), text.find('\0')));
 }
 
 /// Room for one cell of a `size`-byte field with its separator, in either format: a text
 /// takes at most six bytes per byte ("\u00xx", or a shown character's three bytes, doubled
-/// quotes and all), a rendering that is not the field's own bytes at most 38; copyScanned
+/// quotes and all), a rendering that is not the field's own bytes at most 38; copiedPlain
 /// writes up to kSlack bytes past the text.
 [[nodiscard]] constexpr std::size_t cellRoom(std::size_t size) {
     return 64 + 6 * size;
@@ -174,16 +170,26 @@ void csvText(OutputBuffer& out, std::string_view text) {
     out.put('"');
 }
 
-/// A text taken from a field or a rendering of one, written in the encoding asked for; kSlack
-/// bytes after it must be readable.
-char* csvFieldText(char* p, Encoder& encode, std::string_view text, bool upToZero) {
-    Scanned found = copyScanned(p, text, upToZero);
-    if (!encode.keepsBytes(found.traits)) {
-        text = encode(text.substr(0, found.size));
-        found = copyScanned(p, text, false);
+/// csvFieldText for a text that copiedPlain could not vouch for.
+[[gnu::noinline]] char* csvLookedAt(char* p, Encoder& encode, std::string_view text,
+                                    bool endsAtZero) {
+    if (endsAtZero) text = upToZero(text);
+    std::uint8_t traits = scanText(text);
+    if (!encode.keepsBytes(traits)) {
+        text = encode(text);
+        traits = scanText(text);
     }
-    if ((found.traits & kCsvQuote) == 0) return p + found.size;
-    return csvQuoted(p, text.substr(0, found.size));
+    if ((traits & kCsvQuote) != 0) return csvQuoted(p, text);
+    std::memcpy(p, text.data(), text.size());
+    return p + text.size();
+}
+
+/// A text taken from a field or a rendering of one, written in the encoding asked for and
+/// ended at its first zero byte where `endsAtZero`; kSlack bytes after it must be readable.
+[[gnu::always_inline]] inline char* csvFieldText(char* p, Encoder& encode, std::string_view text,
+                                                 bool endsAtZero) {
+    if (copiedPlain(p, text)) return p + text.size();
+    return csvLookedAt(p, encode, text, endsAtZero);
 }
 
 char* csvCell(char* p, Encoder& encode, Rendering rendering, Field field) {
@@ -284,20 +290,24 @@ void jsonText(OutputBuffer& out, Encoder& encode, std::string_view bytes) {
     out.put('"');
 }
 
-/// A text taken from a field or a rendering of one, written in the encoding asked for; kSlack
-/// bytes after it must be readable.
-char* jsonFieldText(char* p, Encoder& encode, std::string_view text, bool upToZero) {
-    const Scanned found = copyScanned(p + 1, text, upToZero);
-    if ((found.traits & (kJsonEscape | kHighByte)) == 0) {
-        *p = '"';
-        p += 1 + found.size;
-        *p++ = '"';
-        return p;
-    }
-    text = text.substr(0, found.size);
-    if (encode.keepsBytes(found.traits))
+/// jsonFieldText for a text that copiedPlain could not vouch for.
+[[gnu::noinline]] char* jsonLookedAt(char* p, Encoder& encode, std::string_view text,
+                                     bool endsAtZero) {
+    if (endsAtZero) text = upToZero(text);
+    if (encode.keepsBytes(scanText(text)))
         return jsonText(p, text, encode.encoding() == TextEncoding::Shown);
     return jsonText(p, encode(text), true);
+}
+
+/// A text taken from a field or a rendering of one, written in the encoding asked for and
+/// ended at its first zero byte where `endsAtZero`; kSlack bytes after it must be readable.
+[[gnu::always_inline]] inline char* jsonFieldText(char* p, Encoder& encode, std::string_view text,
+                                                  bool endsAtZero) {
+    if (!copiedPlain(p + 1, text)) return jsonLookedAt(p, encode, text, endsAtZero);
+    *p = '"';
+    p += 1 + text.size();
+    *p++ = '"';
+    return p;
 }
 
 char* jsonCell(char* p, Encoder& encode, Rendering rendering, Field field) {
