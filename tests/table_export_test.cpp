@@ -111,6 +111,15 @@ TEST(TableExport, FindsWhatNeedsQuotingOrEscapingAnywhereInAText) {
             }
         }
     }
+    // A zero byte ends a text whatever lies before or after it.
+    using namespace std::string_literals;
+    for (const std::string& field :
+         {"ab\0\",\\\n"s, "a,b\0c\""s, std::string(20, 'a') + "\0\x01,"s, "\"\0"s}) {
+        table.startRow();
+        putText(table, 0x01, field);
+        putText(table, 0x02, ",\"\n\\");
+        texts.push_back(field.substr(0, field.find('\0')));
+    }
     std::ostringstream csv;
     writeCsv(table, csv);
     std::string expected = "#,Text (s01),Next (s02)\r\n";

@@ -65,11 +65,15 @@ constexpr std::array<std::uint8_t, 256> kTraits = [] {
 constexpr std::size_t kSlack = 16;
 static_assert(FieldStore::kReadableAfterField >= kSlack);
 
-/// Copies `text` to `out` and tells whether it is written as it is, in either format and
-/// encoding: no zero byte ends it early, and nothing in it needs quoting, escaping or
-/// converting. False leaves the text to a closer look. kSlack bytes after the text must be
-/// readable and after its copy writable.
-[[gnu::always_inline]] inline bool copiedPlain(char* out, std::string_view text) {
+/// What copiedPlain returns for a text it leaves to a closer look.
+constexpr std::size_t kLookCloser = std::string_view::npos;
+
+/// Copies `text` to `out` and returns its length when it is written as it is, in either
+/// format and encoding: up to its first zero byte where `endsAtZero`, and nothing before that
+/// needing quoting, escaping or converting. kLookCloser leaves the text to a closer look.
+/// kSlack bytes after the text must be readable and after its copy writable.
+[[gnu::always_inline]] inline std::size_t copiedPlain(char* out, std::string_view text,
+                                                      bool endsAtZero) {
 #if defined(__SSE2__)
     // Sixteen bytes at a time, while they are copied: most cells' texts need nothing else, and
     // the byte at a time table cost four instructions per byte. One coarse test serves both
@@ -83,18 +87,24 @@ static_assert(FieldStore::kReadableAfterField >= kSlack);
         // The sign bits hold the bytes from 0x80 on.
         return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(closer, bytes)));
     };
-    unsigned closer = 0;
     for (std::size_t at = 0; at < text.size(); at += kSlack) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), bytes);
         const std::size_t left = text.size() - at;
-        closer |= lanes(bytes) & (left >= kSlack ? 0xFFFFu : (1u << left) - 1);
+        const unsigned closer = lanes(bytes) & (left >= kSlack ? 0xFFFFu : (1u << left) - 1);
+        if (closer != 0) {
+            // A zero byte where a field's text ends is no reason to look closer: a fifth of a
+            // log's texts may carry one.
+            const std::size_t first = at + static_cast<std::size_t>(std::countr_zero(closer));
+            return endsAtZero && text[first] == '\0' ? first : kLookCloser;
+        }
     }
-    return closer == 0;
+    return text.size();
 #else
     (void)out;
     (void)text;
-    return false;
+    (void)endsAtZero;
+    return kLookCloser;
 #endif
 }
 
@@ -188,7 +198,8 @@ void csvText(OutputBuffer& out, std::string_view text) {
 /// ended at its first zero byte where `endsAtZero`; kSlack bytes after it must be readable.
 [[gnu::always_inline]] inline char* csvFieldText(char* p, Encoder& encode, std::string_view text,
                                                  bool endsAtZero) {
-    if (copiedPlain(p, text)) return p + text.size();
+    const std::size_t plain = copiedPlain(p, text, endsAtZero);
+    if (plain != kLookCloser) return p + plain;
     return csvLookedAt(p, encode, text, endsAtZero);
 }
 
@@ -303,9 +314,10 @@ void jsonText(OutputBuffer& out, Encoder& encode, std::string_view bytes) {
 /// ended at its first zero byte where `endsAtZero`; kSlack bytes after it must be readable.
 [[gnu::always_inline]] inline char* jsonFieldText(char* p, Encoder& encode, std::string_view text,
                                                   bool endsAtZero) {
-    if (!copiedPlain(p + 1, text)) return jsonLookedAt(p, encode, text, endsAtZero);
+    const std::size_t plain = copiedPlain(p + 1, text, endsAtZero);
+    if (plain == kLookCloser) return jsonLookedAt(p, encode, text, endsAtZero);
     *p = '"';
-    p += 1 + text.size();
+    p += 1 + plain;
     *p++ = '"';
     return p;
 }
