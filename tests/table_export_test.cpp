@@ -69,6 +69,40 @@ TEST(CsvExport, WritesEveryRenderingAsTheListShowsIt) {
                          "1,\"17.10.2004, 9:05:42\",17.10.2004,255,-1,01 AB \r\n");
 }
 
+// A row's cells are written in as many pieces as the buffer needs: a small buffer holds the
+// room of a few cells at once, and the output does not change.
+TEST(TableExport, WritesTheSameThroughASmallBuffer) {
+    LogTable table;
+    for (const char* tag : {"01", "02", "03", "04", "05", "06", "07", "08", "09", "0A", "0B", "0C"})
+        table.appendColumn(std::string("Text (s") + tag + ")");
+    for (int tag = 1; tag <= 12; ++tag) {
+        table.startRow();
+        for (int field = 1; field <= 12; ++field) {
+            const std::string text(static_cast<std::size_t>(field * tag % 40 + 1),
+                                   static_cast<char>(field == tag ? ',' : 'a' + tag));
+            putText(table, static_cast<std::uint8_t>(field), text);
+        }
+    }
+    for (const bool json : {false, true}) {
+        SCOPED_TRACE(json ? "JSON" : "CSV");
+        const auto write = [&](std::size_t capacity) {
+            std::ostringstream text;
+            StreamSink sink(text);
+            OutputBuffer out(sink, capacity);
+            if (json)
+                writeJson(table, LoadOutcome::Filled, "", out);
+            else
+                writeCsv(table, out);
+            out.flush();
+            return text.str();
+        };
+        const std::string whole = write(OutputBuffer::kDefaultCapacity);
+        EXPECT_NE(whole.find("\",,\""), std::string::npos) << whole;
+        EXPECT_EQ(write(8192), whole);
+        EXPECT_EQ(write(16384), whole);
+    }
+}
+
 TEST(CsvExport, WritesTheCaptionLineAloneForATableWithoutRows) {
     std::ostringstream out;
     writeCsv(LogTable(), out);

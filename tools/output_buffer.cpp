@@ -8,7 +8,7 @@ namespace quillet {
 
 OutputBuffer::OutputBuffer(ByteSink& sink, std::size_t capacity)
     : sink_(sink), buffer_(new char[capacity]), end_(buffer_.get()),
-      limit_(buffer_.get() + capacity) {}
+      limit_(buffer_.get() + capacity), capacity_(capacity) {}
 
 void OutputBuffer::appendInPieces(std::string_view text) {
     while (!text.empty()) {

@@ -78,6 +78,9 @@ public:
     /// Hands everything held to the sink.
     void flush() { drain(); }
 
+    /// The most room() gives.
+    [[nodiscard]] std::size_t capacity() const { return capacity_; }
+
 private:
     void drain();
     void appendInPieces(std::string_view text);
@@ -86,6 +89,7 @@ private:
     std::unique_ptr<char[]> buffer_;
     char* end_;
     char* limit_;
+    std::size_t capacity_;
 };
 
 } // namespace quillet

@@ -148,6 +148,25 @@ private:
     return {reinterpret_cast<const char*>(field.data()), field.size()};
 }
 
+/// Writes the cells of a row's columns after the first with writeCell(p, column, field), which
+/// writes at p within cellRoom(field's size) and returns the end of what it wrote. Empties
+/// each entry of `fields` it takes.
+template <typename WriteCell>
+[[gnu::always_inline]] inline void writeCells(OutputBuffer& out, std::span<Field> fields,
+                                              WriteCell&& writeCell) {
+    // Room for as many cells as the buffer holds at once, a whole row unless it has hundreds
+    // of columns: asking for room cell by cell cost as much as writing most cells.
+    constexpr std::size_t kMostCellRoom = cellRoom(255);
+    const std::size_t cellsAtOnce = std::max<std::size_t>(1, out.capacity() / kMostCellRoom);
+    for (std::size_t column = 1; column < fields.size();) {
+        const std::size_t end = std::min(fields.size(), column + cellsAtOnce);
+        char* p = out.room((end - column) * kMostCellRoom);
+        for (; column < end; ++column)
+            p = writeCell(p, column, std::exchange(fields[column], Field()));
+        out.commit(p);
+    }
+}
+
 void writeRowNumber(OutputBuffer& out, int row) {
     char* p = out.room(16);
     out.commit(writeDecimal(p, static_cast<std::uint32_t>(row) + 1));
@@ -387,13 +406,10 @@ void writeCsv(const LogTable& table, OutputBuffer& out, TextEncoding encoding) {
         else
             writeRowNumber(out, row);
         table.setRowFields(row, fields);
-        for (std::size_t column = 1; column < fields.size(); ++column) {
-            const Field field = std::exchange(fields[column], Field());
-            char* p = out.room(cellRoom(field.size()));
+        writeCells(out, fields, [&](char* p, std::size_t column, Field field) {
             *p++ = ',';
-            if (!field.empty()) p = csvCell(p, encode, renderings[column], field);
-            out.commit(p);
-        }
+            return field.empty() ? p : csvCell(p, encode, renderings[column], field);
+        });
         out.append("\r\n");
     }
 }
@@ -430,13 +446,11 @@ void writeJson(const LogTable& table, LoadOutcome outcome, std::string_view mess
             out.put('"');
         }
         table.setRowFields(row, fields);
-        for (std::size_t column = 1; column < fields.size(); ++column) {
-            const Field field = std::exchange(fields[column], Field());
-            char* p = out.room(cellRoom(field.size()));
+        writeCells(out, fields, [&](char* p, std::size_t column, Field field) {
             *p++ = ',';
             *p++ = ' ';
-            out.commit(jsonCell(p, encode, renderings[column], field));
-        }
+            return jsonCell(p, encode, renderings[column], field);
+        });
         out.put(']');
     }
     out.append(table.rowCount() > 0 ? "\n]}\n" : "]}\n");
