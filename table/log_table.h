@@ -79,6 +79,7 @@ public:
     void setRowFields(int row, std::span<std::span<const std::uint8_t>> fields) const;
     /// The caption the user gave `row`, or null when it shows its number.
     [[nodiscard]] const std::string* editedCaption(int row) const {
+        if (editedCaptions_.empty()) return nullptr; // hashing each row's number costs more
         const auto edited = editedCaptions_.find(row);
         return edited != editedCaptions_.end() ? &edited->second : nullptr;
     }
