@@ -125,17 +125,33 @@ template <typename Sink>
     twoDigitsAtLeast(sink, w[5]);
 }
 
+/// Whether none of eight bytes is zero, without a branch per byte.
+[[nodiscard]] inline bool noZeroByte(const std::uint8_t* bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    // A byte's top bit ends up set where the byte is zero, and only there.
+    return (~(((word & kLow7) + kLow7) | word) & ~kLow7) == 0;
+}
+
 template <typename Sink>
 [[gnu::always_inline]] inline void renderDateChars(Sink& sink,
                                                    std::span<const std::uint8_t> field) {
-    const auto c = padded<kDateCharBytes>(field);
+    // Straight from the field where it holds all eight bytes, as for a date and time.
+    const std::uint8_t* c = field.data();
+    std::array<std::uint8_t, kDateCharBytes> copy;
+    if (field.size() < kDateCharBytes) c = (copy = padded<kDateCharBytes>(field)).data();
     const bool nineteenth = c[6] >= '6';
     const char text[] = {static_cast<char>(c[3]), static_cast<char>(c[4]), '.',
                          static_cast<char>(c[0]), static_cast<char>(c[1]), '.',
                          nineteenth ? '1' : '2',  nineteenth ? '9' : '0',  static_cast<char>(c[6]),
                          static_cast<char>(c[7])};
-    // The date is a text, so like any text it ends at its first zero byte.
-    textUpToZero(sink, text, sizeof text);
+    // The date is a text, so like any text it ends at its first zero byte; most hold none,
+    // and then all ten characters go without a search.
+    if (noZeroByte(c))
+        sink.bytes(text, sizeof text);
+    else
+        textUpToZero(sink, text, sizeof text);
 }
 
 inline std::int32_t littleEndian32(std::span<const std::uint8_t> field) {

@@ -119,6 +119,18 @@ TEST(FieldFormat, DateCharsChoosesTheCenturyByTheFirstYearCharacter) {
         {"one byte", Rendering::DateChars, {'1'}, ""},
         {"zero in the day", Rendering::DateChars, {'1', '0', '/', '1', 0, '/', '0', '4'}, "1"},
         {"zero in the month", Rendering::DateChars, {'1', 0, '/', '1', '7', '/', '0', '4'}, "17.1"},
+        {"zero in the year",
+         Rendering::DateChars,
+         {'1', '0', '/', '1', '7', '/', '0', 0},
+         "17.10.200"},
+        {"zero first in the year",
+         Rendering::DateChars,
+         {'1', '0', '/', '1', '7', '/', 0, '4'},
+         "17.10.20"},
+        {"zero separators unused",
+         Rendering::DateChars,
+         {'1', '0', 0, '1', '7', 0, '0', '4'},
+         "17.10.2004"},
     });
 }
 
