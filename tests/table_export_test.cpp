@@ -125,7 +125,7 @@ std::string csvCellOf(const std::string& text) {
 // next field) are not taken for its own.
 TEST(TableExport, FindsWhatNeedsQuotingOrEscapingAnywhereInAText) {
     const std::size_t lengths[] = {1, 2, 15, 16, 17, 31, 32, 33, 255};
-    const char specials[] = {',', '"', '\r', '\n', '\\', '\x01', '\t', '\0', 'x'};
+    const char specials[] = {',', '"', '\r', '\n', '\\', '\x01', '\t', '\0', ' ', '#', '-', 'x'};
     LogTable table;
     table.addDefinitionColumns({"Text (s01)", "Next (s02)"});
     std::vector<std::string> texts;

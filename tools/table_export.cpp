@@ -68,22 +68,26 @@ static_assert(FieldStore::kReadableAfterField >= kSlack);
 /// What copiedPlain returns for a text it leaves to a closer look.
 constexpr std::size_t kLookCloser = std::string_view::npos;
 
-/// Copies `text` to `out` and returns its length when it is written as it is, in either
-/// format and encoding: up to its first zero byte where `endsAtZero`, and nothing before that
+enum class Format { Csv, Json };
+
+/// Copies `text` to `out` and returns its length when it is written as it is in `format`, in
+/// either encoding: up to its first zero byte where `endsAtZero`, and nothing before that
 /// needing quoting, escaping or converting. kLookCloser leaves the text to a closer look.
 /// kSlack bytes after the text must be readable and after its copy writable.
+template <Format format>
 [[gnu::always_inline]] inline std::size_t copiedPlain(char* out, std::string_view text,
                                                       bool endsAtZero) {
 #if defined(__SSE2__)
     // Sixteen bytes at a time, while they are copied: most cells' texts need nothing else, and
-    // the byte at a time table cost four instructions per byte. One coarse test serves both
-    // formats: a byte below '-' but the space (zero, control characters, '"', ','), a
-    // backslash, or a byte from 0x80 on.
+    // the byte at a time table cost four instructions per byte. A coarse test: a byte from
+    // 0x80 on, or one below the format's last special character but the space (zero, control
+    // characters, '"', and for CSV ','), or for JSON a backslash.
     const auto lanes = [](__m128i bytes) {
-        const __m128i belowDash = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(',')), bytes);
-        const __m128i closer =
-            _mm_or_si128(_mm_andnot_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')), belowDash),
-                         _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')));
+        const auto is = [&](char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
+        const char last = format == Format::Csv ? ',' : '"';
+        const __m128i upToLast = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(last)), bytes);
+        __m128i closer = _mm_andnot_si128(is(' '), upToLast);
+        if constexpr (format == Format::Json) closer = _mm_or_si128(closer, is('\\'));
         // The sign bits hold the bytes from 0x80 on.
         return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(closer, bytes)));
     };
@@ -217,7 +221,7 @@ void csvText(OutputBuffer& out, std::string_view text) {
 /// ended at its first zero byte where `endsAtZero`; kSlack bytes after it must be readable.
 [[gnu::always_inline]] inline char* csvFieldText(char* p, Encoder& encode, std::string_view text,
                                                  bool endsAtZero) {
-    const std::size_t plain = copiedPlain(p, text, endsAtZero);
+    const std::size_t plain = copiedPlain<Format::Csv>(p, text, endsAtZero);
     if (plain != kLookCloser) return p + plain;
     return csvLookedAt(p, encode, text, endsAtZero);
 }
@@ -333,7 +337,7 @@ void jsonText(OutputBuffer& out, Encoder& encode, std::string_view bytes) {
 /// ended at its first zero byte where `endsAtZero`; kSlack bytes after it must be readable.
 [[gnu::always_inline]] inline char* jsonFieldText(char* p, Encoder& encode, std::string_view text,
                                                   bool endsAtZero) {
-    const std::size_t plain = copiedPlain(p + 1, text, endsAtZero);
+    const std::size_t plain = copiedPlain<Format::Json>(p + 1, text, endsAtZero);
     if (plain == kLookCloser) return jsonLookedAt(p, encode, text, endsAtZero);
     *p = '"';
     p += 1 + plain;
