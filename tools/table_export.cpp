@@ -181,6 +181,12 @@ void writeRowNumber(OutputBuffer& out, int row) {
 /// `text` between quotes, its quotes doubled; room for 2 + 2 × its size.
 char* csvQuoted(char* p, std::string_view text) {
     *p++ = '"';
+    if (text.find('"') == std::string_view::npos) { // quoted for a comma or a line break
+        std::memcpy(p, text.data(), text.size());
+        p += text.size();
+        *p++ = '"';
+        return p;
+    }
     for (const char c : text) {
         if (c == '"') *p++ = '"';
         *p++ = c;
