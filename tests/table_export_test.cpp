@@ -103,6 +103,26 @@ TEST(TableExport, WritesTheSameThroughASmallBuffer) {
     }
 }
 
+TEST(TableExport, NumbersRowsAcrossEveryNewDigitAndPastEditedCaptions) {
+    LogTable table;
+    for (int row = 0; row < 1001; ++row)
+        table.startRow();
+    table.setRowCaption(99, "edited");
+    std::string csv = "#\r\n";
+    std::string json = "[";
+    for (int row = 0; row < 1001; ++row) {
+        const std::string caption = row == 99 ? "edited" : std::to_string(row + 1);
+        csv += caption + "\r\n";
+        json += std::string(row > 0 ? ", " : "") + "[\"" + caption + "\"]";
+    }
+    std::ostringstream csvOut;
+    writeCsv(table, csvOut);
+    EXPECT_EQ(csvOut.str(), csv);
+    std::ostringstream jsonOut;
+    writeJson(table, LoadOutcome::Filled, "", jsonOut);
+    EXPECT_EQ(ordered_json::parse(jsonOut.str())["rows"], ordered_json::parse(json + "]"));
+}
+
 TEST(CsvExport, WritesTheCaptionLineAloneForATableWithoutRows) {
     std::ostringstream out;
     writeCsv(LogTable(), out);

@@ -171,10 +171,33 @@ template <typename WriteCell>
     }
 }
 
-void writeRowNumber(OutputBuffer& out, int row) {
-    char* p = out.room(16);
-    out.commit(writeDecimal(p, static_cast<std::uint32_t>(row) + 1));
-}
+/// The rows' numbers, 1, 2, ..., as text counted up from row to row: cheaper than converting
+/// each number.
+class RowNumbers {
+public:
+    /// Goes on to the next row's number.
+    void advance() {
+        std::size_t at = size_;
+        while (at > 0 && digits_[at - 1] == '9')
+            digits_[--at] = '0';
+        if (at > 0) {
+            ++digits_[at - 1];
+        } else { // 9 to 10, 99 to 100, ..., and none to 1
+            digits_[size_++] = '0';
+            digits_[0] = '1';
+        }
+    }
+    /// Writes the current number.
+    void write(OutputBuffer& out) const {
+        char* p = out.room(digits_.size());
+        std::memcpy(p, digits_.data(), digits_.size()); // a whole piece, however long
+        out.commit(p + size_);
+    }
+
+private:
+    std::array<char, 16> digits_{}; // room for any int, the rows' count
+    std::size_t size_ = 0;
+};
 
 // CSV
 
@@ -410,11 +433,13 @@ void writeCsv(const LogTable& table, OutputBuffer& out, TextEncoding encoding) {
     for (int column = 0; column < columns; ++column)
         renderings[static_cast<std::size_t>(column)] = table.columnRendering(column);
     std::vector<Field> fields(static_cast<std::size_t>(columns));
+    RowNumbers number;
     for (int row = 0; row < table.rowCount(); ++row) {
+        number.advance();
         if (const std::string* edited = table.editedCaption(row))
             csvText(out, encode(*edited));
         else
-            writeRowNumber(out, row);
+            number.write(out);
         table.setRowFields(row, fields);
         writeCells(out, fields, [&](char* p, std::size_t column, Field field) {
             *p++ = ',';
@@ -446,13 +471,15 @@ void writeJson(const LogTable& table, LoadOutcome outcome, std::string_view mess
     for (int column = 0; column < columns; ++column)
         renderings[static_cast<std::size_t>(column)] = table.columnRendering(column);
     std::vector<Field> fields(static_cast<std::size_t>(columns));
+    RowNumbers number;
     for (int row = 0; row < table.rowCount(); ++row) {
         out.append(row > 0 ? ",\n  [" : "\n  [");
+        number.advance();
         if (const std::string* edited = table.editedCaption(row)) {
             jsonText(out, encode, *edited);
         } else {
             out.put('"');
-            writeRowNumber(out, row);
+            number.write(out);
             out.put('"');
         }
         table.setRowFields(row, fields);
