@@ -153,20 +153,26 @@ private:
 }
 
 /// Writes the cells of a row's columns after the first with writeCell(p, column, field), which
-/// writes at p within cellRoom(field's size) and returns the end of what it wrote. Empties
-/// each entry of `fields` it takes.
+/// writes at p within cellRoom(field's size) and returns the end of what it wrote, then
+/// `rowEnd`. Empties each entry of `fields` it takes.
 template <typename WriteCell>
 [[gnu::always_inline]] inline void writeCells(OutputBuffer& out, std::span<Field> fields,
-                                              WriteCell&& writeCell) {
+                                              std::string_view rowEnd, WriteCell&& writeCell) {
     // Room for as many cells as the buffer holds at once, a whole row unless it has hundreds
     // of columns: asking for room cell by cell cost as much as writing most cells.
     constexpr std::size_t kMostCellRoom = cellRoom(255);
     const std::size_t cellsAtOnce = std::max<std::size_t>(1, out.capacity() / kMostCellRoom);
-    for (std::size_t column = 1; column < fields.size();) {
+    std::size_t column = 1;
+    for (;;) {
         const std::size_t end = std::min(fields.size(), column + cellsAtOnce);
-        char* p = out.room((end - column) * kMostCellRoom);
+        char* p = out.room((end - column) * kMostCellRoom + rowEnd.size());
         for (; column < end; ++column)
             p = writeCell(p, column, std::exchange(fields[column], Field()));
+        if (column == fields.size()) {
+            std::memcpy(p, rowEnd.data(), rowEnd.size());
+            out.commit(p + rowEnd.size());
+            return;
+        }
         out.commit(p);
     }
 }
@@ -187,15 +193,16 @@ public:
             digits_[0] = '1';
         }
     }
-    /// Writes the current number.
-    void write(OutputBuffer& out) const {
-        char* p = out.room(digits_.size());
-        std::memcpy(p, digits_.data(), digits_.size()); // a whole piece, however long
-        out.commit(p + size_);
+    /// Room for write.
+    static constexpr std::size_t kRoom = 16; // any int, the rows' count
+    /// Writes the current number at p; returns the end.
+    char* write(char* p) const {
+        std::memcpy(p, digits_.data(), kRoom); // a whole piece, however long
+        return p + size_;
     }
 
 private:
-    std::array<char, 16> digits_{}; // room for any int, the rows' count
+    std::array<char, kRoom> digits_{};
     std::size_t size_ = 0;
 };
 
@@ -439,13 +446,12 @@ void writeCsv(const LogTable& table, OutputBuffer& out, TextEncoding encoding) {
         if (const std::string* edited = table.editedCaption(row))
             csvText(out, encode(*edited));
         else
-            number.write(out);
+            out.commit(number.write(out.room(RowNumbers::kRoom)));
         table.setRowFields(row, fields);
-        writeCells(out, fields, [&](char* p, std::size_t column, Field field) {
+        writeCells(out, fields, "\r\n", [&](char* p, std::size_t column, Field field) {
             *p++ = ',';
             return field.empty() ? p : csvCell(p, encode, renderings[column], field);
         });
-        out.append("\r\n");
     }
 }
 
@@ -473,22 +479,24 @@ void writeJson(const LogTable& table, LoadOutcome outcome, std::string_view mess
     std::vector<Field> fields(static_cast<std::size_t>(columns));
     RowNumbers number;
     for (int row = 0; row < table.rowCount(); ++row) {
-        out.append(row > 0 ? ",\n  [" : "\n  [");
         number.advance();
         if (const std::string* edited = table.editedCaption(row)) {
+            out.append(row > 0 ? ",\n  [" : "\n  [");
             jsonText(out, encode, *edited);
         } else {
-            out.put('"');
-            number.write(out);
-            out.put('"');
+            char* p = out.room(8 + RowNumbers::kRoom);
+            if (row > 0) *p++ = ',';
+            std::memcpy(p, "\n  [\"", 5);
+            p = number.write(p + 5);
+            *p++ = '"';
+            out.commit(p);
         }
         table.setRowFields(row, fields);
-        writeCells(out, fields, [&](char* p, std::size_t column, Field field) {
+        writeCells(out, fields, "]", [&](char* p, std::size_t column, Field field) {
             *p++ = ',';
             *p++ = ' ';
             return jsonCell(p, encode, renderings[column], field);
         });
-        out.put(']');
     }
     out.append(table.rowCount() > 0 ? "\n]}\n" : "]}\n");
 }
