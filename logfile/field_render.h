@@ -38,12 +38,21 @@ public:
     /// A number below 100 as two digits, without the digit count.
     void twoDigits(std::int32_t value) { p_ = writeTwoDigits(p_, static_cast<unsigned>(value)); }
     void hex(std::span<const std::uint8_t> field) {
-        static constexpr char kDigits[] = "0123456789ABCDEF";
+        // Both digits of a byte from one table, as decimal numbers take two digits at a time.
+        static constexpr auto kPairs = [] {
+            constexpr char kDigits[] = "0123456789ABCDEF";
+            std::array<char, 512> pairs{};
+            for (int byte = 0; byte < 256; ++byte) {
+                pairs[2 * byte] = kDigits[byte >> 4];
+                pairs[2 * byte + 1] = kDigits[byte & 0x0F];
+            }
+            return pairs;
+        }();
         char* p = p_;
         for (const std::uint8_t byte : field) {
-            *p++ = kDigits[byte >> 4];
-            *p++ = kDigits[byte & 0x0F];
-            *p++ = ' ';
+            std::memcpy(p, &kPairs[2 * byte], 2);
+            p[2] = ' ';
+            p += 3;
         }
         p_ = p;
     }
