@@ -51,8 +51,8 @@ constexpr std::array<std::uint8_t, 256> kTraits = [] {
     return traits;
 }();
 
-/// The traits of `text` (a caption or message: the byte at a time way, for texts that need not
-/// be followed by readable bytes).
+/// The traits of `text`, a byte at a time: for captions and messages, which need not be
+/// followed by readable bytes, and for a closer look at a cell's text.
 [[nodiscard]] std::uint8_t scanText(std::string_view text) {
     std::uint8_t traits = 0;
     for (const char c : text)
@@ -97,8 +97,8 @@ template <Format format>
         const std::size_t left = text.size() - at;
         const unsigned closer = lanes(bytes) & (left >= kSlack ? 0xFFFFu : (1u << left) - 1);
         if (closer != 0) {
-            // A zero byte where a field's text ends is no reason to look closer: a fifth of a
-            // log's texts may carry one.
+            // A zero byte where a field's text ends is no reason to look closer: many fields
+            // carry bytes after it.
             const std::size_t first = at + static_cast<std::size_t>(std::countr_zero(closer));
             return endsAtZero && text[first] == '\0' ? first : kLookCloser;
         }
