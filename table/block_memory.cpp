@@ -34,9 +34,7 @@ Block allocateBlock(std::size_t size) {
     const std::uintptr_t end = start + mapped;
     if (end > aligned + size)
         ::munmap(reinterpret_cast<void*>(aligned + size), end - aligned - size);
-    auto* block = reinterpret_cast<std::uint8_t*>(aligned);
-    ::madvise(block, size, MADV_HUGEPAGE); // a hint: without huge pages the block still works
-    return Block(block, BlockDeleter{size});
+    return Block(reinterpret_cast<std::uint8_t*>(aligned), BlockDeleter{size});
 }
 
 #else

@@ -5,8 +5,7 @@
 namespace quillet {
 
 namespace {
-// Small first blocks keep a table of a few rows cheap; later ones are large enough for huge
-// pages.
+// Small first blocks keep a table of a few rows cheap; later ones are mapped on their own.
 constexpr std::size_t kFirstBlockSize = std::size_t{64} << 10;
 constexpr std::size_t kLargestBlockSize = std::size_t{8} << 20;
 } // namespace
