@@ -29,9 +29,7 @@ inline constexpr auto kDigitPairs = [] {
     }
     return pairs;
 }();
-} // namespace detail
 
-namespace detail {
 /// `value`, below 10000, without leading zeros.
 inline char* upToFourDigits(char* out, std::uint32_t value) {
     if (value < 100) { // the parts of dates and times mostly are

@@ -64,8 +64,8 @@ private:
     char* p_;
 };
 
-/// Counts a rendering's text without writing it: every load measures every field, and counting
-/// digits costs less than writing them.
+/// Counts a rendering's text without writing it: the load measures every field that could
+/// widen its column, and counting digits costs less than writing them.
 class CountingSink {
 public:
     void put(char) { ++length_; }

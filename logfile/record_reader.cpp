@@ -21,6 +21,19 @@ bool versionMatches(BinaryFile& log, const LogDefinition& definition, VersionByt
            version.bytes[1] == definition.versionByte2;
 }
 
+/// Adds a field of the current record to the table. A field before the first record has no
+/// row to go to: the log is corrupt at the field's tag, at the offset `tagPosition()` gives
+/// (asked only then, so the reading loops pay nothing for it).
+template <typename TagPosition>
+void addRecordField(LogTable& table, std::uint8_t tag, std::span<const std::uint8_t> data,
+                    bool padded, TagPosition tagPosition) {
+    try {
+        table.addField(tag, data, padded);
+    } catch (const NoCurrentRow&) {
+        throw LogFormatError(tagPosition(), "field before the first record");
+    }
+}
+
 /// A tag, a length byte and up to 255 bytes of data.
 constexpr std::size_t kLongestItem = 2 + 255;
 /// Items are read in place while the buffer holds a longest item and the bytes a field's copy
@@ -66,12 +79,9 @@ void readBufferedItems(BinaryFile& log, const LogDefinition& definition, LogTabl
         }
         const std::size_t size = at[1];
         if (size != 0) {
-            try {
-                table.addField(item, std::span<const std::uint8_t>(at + 2, size), true);
-            } catch (const NoCurrentRow&) {
-                throw LogFormatError(log.position() + static_cast<std::uint64_t>(at - bytes.data()),
-                                     "field before the first record");
-            }
+            addRecordField(table, item, std::span<const std::uint8_t>(at + 2, size), true, [&] {
+                return log.position() + static_cast<std::uint64_t>(at - bytes.data());
+            });
         }
         at += 2 + size;
     }
@@ -102,12 +112,9 @@ ReadResult readRecords(BinaryFile& log, const LogDefinition& definition, LogTabl
         const auto data = log.readView(size, field.data());
         if (data.size() < size) break; // cut short: dropped
         if (size == 0) continue;
-        try {
-            table.addField(static_cast<std::uint8_t>(item), data);
-        } catch (const NoCurrentRow&) {
-            // Where: the field's tag, before its length byte and data.
-            throw LogFormatError(log.position() - 2 - size, "field before the first record");
-        }
+        // The tag lies before the length byte and the data just read.
+        addRecordField(table, static_cast<std::uint8_t>(item), data, false,
+                       [&] { return log.position() - 2 - size; });
     }
     return ReadResult::Read;
 }

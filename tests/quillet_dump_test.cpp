@@ -52,6 +52,14 @@ protected:
         dir.write("events.log", log.bytes());
     }
 
+    /// `definition` as test.def (none when it is empty, for a case without one) and `log` as
+    /// events.log, in place of the last case's files.
+    void writeCase(const std::string& definition, const LogBytes& log) {
+        std::filesystem::remove(dir.file("test.def"));
+        if (!definition.empty()) dir.write("test.def", definition);
+        dir.write("events.log", log.bytes());
+    }
+
     TempDir dir;
 
 private:
@@ -129,9 +137,7 @@ TEST_F(QuilletDump, ExitsByHowTheLoadEnded) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove(dir.file("test.def"));
-        if (!c.definition.empty()) dir.write("test.def", c.definition);
-        dir.write("events.log", c.log.bytes());
+        writeCase(c.definition, c.log);
 
         const auto csv = dump(c.arguments);
         EXPECT_EQ(csv.status, c.status);
@@ -217,9 +223,7 @@ TEST_F(QuilletDump, ChecksTheDefinitionAndTheLogsVersionInsteadOfWritingTheTable
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove(dir.file("test.def"));
-        if (!c.definition.empty()) dir.write("test.def", c.definition);
-        dir.write("events.log", c.log.bytes());
+        writeCase(c.definition, c.log);
 
         const auto run = dump(c.arguments);
         EXPECT_EQ(run.status, c.status);

@@ -34,7 +34,6 @@ enum TextTraits : std::uint8_t {
     kCsvQuote = 1,   ///< ',', '"', CR or LF
     kJsonEscape = 2, ///< '"', '\\' or a control character
     kHighByte = 4,   ///< 0x80 or more
-    kZeroByte = 8,   ///< where a field's text ends
 };
 
 constexpr std::array<std::uint8_t, 256> kTraits = [] {
@@ -43,7 +42,6 @@ constexpr std::array<std::uint8_t, 256> kTraits = [] {
         traits[c] = kJsonEscape;
     for (int c = 0x80; c < 0x100; ++c)
         traits[c] = kHighByte;
-    traits[0] = kZeroByte | kJsonEscape;
     traits['\r'] = traits['\n'] = kCsvQuote | kJsonEscape;
     traits['"'] = kCsvQuote | kJsonEscape;
     traits[','] = kCsvQuote;
@@ -57,7 +55,7 @@ constexpr std::array<std::uint8_t, 256> kTraits = [] {
     std::uint8_t traits = 0;
     for (const char c : text)
         traits |= kTraits[static_cast<unsigned char>(c)];
-    return static_cast<std::uint8_t>(traits & ~kZeroByte);
+    return traits;
 }
 
 /// Bytes after a text that copiedPlain may read, and after its copy that it may overwrite: it
@@ -147,6 +145,14 @@ private:
     TextEncoding encoding_;
     std::string scratch_;
 };
+
+/// The rendering of each column, by index.
+[[nodiscard]] std::vector<Rendering> columnRenderings(const LogTable& table) {
+    std::vector<Rendering> renderings(static_cast<std::size_t>(table.columnCount()));
+    for (std::size_t column = 0; column < renderings.size(); ++column)
+        renderings[column] = table.columnRendering(static_cast<int>(column));
+    return renderings;
+}
 
 [[nodiscard]] std::string_view fieldChars(Field field) {
     return {reinterpret_cast<const char*>(field.data()), field.size()};
@@ -436,9 +442,7 @@ void writeCsv(const LogTable& table, OutputBuffer& out, TextEncoding encoding) {
         csvText(out, encode(table.columnCaption(column)));
     }
     out.append("\r\n");
-    std::vector<Rendering> renderings(static_cast<std::size_t>(columns));
-    for (int column = 0; column < columns; ++column)
-        renderings[static_cast<std::size_t>(column)] = table.columnRendering(column);
+    const std::vector<Rendering> renderings = columnRenderings(table);
     std::vector<Field> fields(static_cast<std::size_t>(columns));
     RowNumbers number;
     for (int row = 0; row < table.rowCount(); ++row) {
@@ -473,9 +477,7 @@ void writeJson(const LogTable& table, LoadOutcome outcome, std::string_view mess
         out.put('}');
     }
     out.append("], \"rows\": [");
-    std::vector<Rendering> renderings(static_cast<std::size_t>(columns));
-    for (int column = 0; column < columns; ++column)
-        renderings[static_cast<std::size_t>(column)] = table.columnRendering(column);
+    const std::vector<Rendering> renderings = columnRenderings(table);
     std::vector<Field> fields(static_cast<std::size_t>(columns));
     RowNumbers number;
     for (int row = 0; row < table.rowCount(); ++row) {
