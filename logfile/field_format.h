@@ -49,4 +49,20 @@ std::size_t formatField(Rendering rendering, std::span<const std::uint8_t> field
     return 3 * size;
 }
 
+/// maxFieldTextLength, closer where a glance at the field allows: a date and time whose parts
+/// are those of a calendar and a clock (day, month, hour, minute and second below 64, year
+/// below 10000) renders to at most "dd.mm.yyyy, hh:mm:ss". Without it every date and time
+/// field was measured, since none reached the bound for any value.
+[[nodiscard]] inline std::size_t fieldTextLengthBound(Rendering rendering,
+                                                      std::span<const std::uint8_t> field) {
+    if (rendering == Rendering::DateTime && field.size() >= 12) {
+        const std::uint8_t* b = field.data();
+        const unsigned year = b[0] | (b[1] << 8);
+        const unsigned lowBytes = b[2] | b[4] | b[6] | b[8] | b[10];
+        const unsigned highBytes = b[3] | b[5] | b[7] | b[9] | b[11];
+        if (year < 10000 && lowBytes < 64 && highBytes == 0) return 20;
+    }
+    return maxFieldTextLength(rendering, field.size());
+}
+
 } // namespace quillet

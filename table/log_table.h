@@ -106,7 +106,7 @@ public:
         // rows hardly any can, and measuring every field was a fifth of the load. A column
         // whose longest text is still unknown has not counted its caption yet either.
         const Column& target = columns_[static_cast<std::size_t>(column.index)];
-        if (maxFieldTextLength(target.rendering, field.size()) > target.longestText)
+        if (fieldTextLengthBound(target.rendering, field) > target.longestText)
             widenColumn(column.index, fieldTextLength(target.rendering, field));
     }
     /// Makes the column at least as wide as 8 pixels per character of its caption and text,

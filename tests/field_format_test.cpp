@@ -175,6 +175,7 @@ TEST(FieldFormat, TextLengthAgreesWithTheTextForRandomFields) {
                 ASSERT_EQ(formatField(rendering, field, buffer), text.size());
                 ASSERT_EQ(std::string(buffer, text.size()), text);
                 ASSERT_LE(text.size(), maxFieldTextLength(rendering, length));
+                ASSERT_LE(text.size(), fieldTextLengthBound(rendering, field));
                 ASSERT_LE(text.size(), kMaxFieldTextLength);
             }
         }
@@ -199,6 +200,57 @@ TEST(FieldFormat, TheLengthBoundIsReachedByTheLongestTexts) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(formatField(c.rendering, c.field), c.text);
         EXPECT_EQ(maxFieldTextLength(c.rendering, c.field.size()), c.text.size());
+    }
+}
+
+TEST(FieldFormat, ADateAndTimeOfCalendarPartsHasTheBoundOfItsLongestText) {
+    // Each part at the last value the close bound allows and at the first it does not, so a
+    // bound one part too generous, or a byte of a part left unread, shows.
+    const auto stamp = [](std::initializer_list<unsigned> words) {
+        Bytes field;
+        for (const unsigned word : words) {
+            field.push_back(static_cast<std::uint8_t>(word & 0xFF));
+            field.push_back(static_cast<std::uint8_t>(word >> 8));
+        }
+        return field;
+    };
+    struct BoundCase {
+        const char* name;
+        Bytes field;
+        std::size_t bound;
+    };
+    const BoundCase cases[] = {
+        {"longest calendar date", stamp({2004, 12, 31, 23, 59, 59}), 20},
+        {"parts at 63", stamp({9999, 63, 63, 63, 63, 63}), 20},
+        {"year 10000", stamp({10000, 1, 1, 0, 0, 0}), 36},
+        {"month 64", stamp({2004, 64, 1, 0, 0, 0}), 36},
+        {"day 64", stamp({2004, 1, 64, 0, 0, 0}), 36},
+        {"hour 64", stamp({2004, 1, 1, 64, 0, 0}), 36},
+        {"minute 64", stamp({2004, 1, 1, 0, 64, 0}), 36},
+        {"second 64", stamp({2004, 1, 1, 0, 0, 64}), 36},
+        {"second 256, low byte 0", stamp({2004, 1, 1, 0, 0, 256}), 36},
+        {"month 256, low byte 0", stamp({2004, 256, 1, 0, 0, 0}), 36},
+        {"eleven bytes", Bytes{1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6}, 36},
+        {"bytes past twelve unused", stamp({2004, 1, 1, 0, 0, 0, 65535}), 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fieldTextLengthBound(Rendering::DateTime, c.field), c.bound);
+        EXPECT_LE(formatField(Rendering::DateTime, c.field).size(), c.bound);
+    }
+    // "31.12.2004, 23:59:59" and the like reach it, or a column could come out too narrow.
+    EXPECT_EQ(formatField(Rendering::DateTime, stamp({2004, 12, 31, 23, 59, 59})).size(), 20u);
+
+    // Parts near the limits at random: the bound never falls below the text.
+    std::mt19937 random(7);
+    std::uniform_int_distribution<unsigned> part(0, 80);
+    std::uniform_int_distribution<unsigned> year(9000, 10100);
+    for (int round = 0; round < 20000; ++round) {
+        const Bytes field = stamp(
+            {year(random), part(random), part(random), part(random), part(random), part(random)});
+        ASSERT_LE(formatField(Rendering::DateTime, field).size(),
+                  fieldTextLengthBound(Rendering::DateTime, field))
+            << testing::PrintToString(field);
     }
 }
 
