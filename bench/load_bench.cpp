@@ -6,6 +6,8 @@
 
 #include "app/load_sequence.h"
 #include "table/log_table.h"
+#include "tools/output_buffer.h"
+#include "tools/table_export.h"
 
 #include <benchmark/benchmark.h>
 
@@ -57,6 +59,34 @@ void load(benchmark::State& state, const BenchLog* log, std::uint64_t expectedRe
     setThroughput(state, *log, rows);
 }
 
+/// Takes the bytes and forgets them, so that only the writing is timed.
+class DiscardingSink final : public quillet::ByteSink {
+public:
+    void write(const char* data, std::size_t size) override {
+        benchmark::DoNotOptimize(data);
+        bytes += size;
+    }
+    std::uint64_t bytes = 0;
+};
+
+/// An export's writing alone, from a table loaded once: the load's page faults and read copies
+/// swing with the machine, and would hide a change in the writing.
+void exportTable(benchmark::State& state, const quillet::LogTable* table, bool json) {
+    DiscardingSink sink;
+    for (auto _ : state) {
+        quillet::OutputBuffer out(sink);
+        if (json)
+            quillet::writeJson(*table, quillet::LoadOutcome::Filled, "", out,
+                               quillet::TextEncoding::Shown);
+        else
+            quillet::writeCsv(*table, out, quillet::TextEncoding::Shown);
+        out.flush();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(sink.bytes));
+    state.counters["rows/s"] = benchmark::Counter(static_cast<double>(table->rowCount()),
+                                                  benchmark::Counter::kIsIterationInvariantRate);
+}
+
 /// The console table, plus the load's time as a multiple of the walk's once both have run.
 /// With repetitions the medians are compared, otherwise the single runs.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -85,6 +115,12 @@ public:
         if (walkTime == times_.end() || loadTime == times_.end()) return;
         std::printf("load / bare mmap walk time ratio: %.2f\n",
                     loadTime->second.seconds / walkTime->second.seconds);
+        for (const char* writer : {"csv_write", "json_write"}) {
+            const auto writeTime = times_.find(writer);
+            if (writeTime != times_.end())
+                std::printf("%s / load time ratio: %.2f\n", writer,
+                            writeTime->second.seconds / loadTime->second.seconds);
+        }
     }
 
 private:
@@ -134,6 +170,24 @@ int main(int argc, char** argv) {
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("load", load, &log, structure.records)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+
+    // The writers' table, loaded once before anything is timed.
+    quillet::LogTable table;
+    {
+        quillet::bench::RecordingHost host;
+        if (quillet::runLoad(log.definitionName, table, host).outcome !=
+            quillet::LoadOutcome::Filled) {
+            std::fprintf(stderr, "%s: the load did not fill the table: %s\n", argv[0],
+                         host.message().c_str());
+            return 3;
+        }
+    }
+    benchmark::RegisterBenchmark("csv_write", exportTable, &table, false)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("json_write", exportTable, &table, true)
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
 
