@@ -70,6 +70,37 @@ public:
         }
     }
 
+    /// Calls visit(tag, data) for each field of every row, and endRow(row) after each row's
+    /// fields, rows in order: for a writer that takes them all, one pass that need not find
+    /// where each row starts and ends as forEachField does.
+    template <typename Visit, typename EndRow>
+    void forEachRowField(Visit&& visit, EndRow&& endRow) const {
+        const std::size_t rows = rowStarts_.size();
+        std::size_t block = 0;
+        const std::uint8_t* base = blocks_.empty() ? nullptr : blocks_[0].get();
+        // Rows lie one after the other, so each starts where the one before it ended.
+        const std::uint8_t* bytes = base;
+        for (std::size_t row = 0; row < rows; ++row) {
+            const Position end = row + 1 < rows ? rowStarts_[row + 1] : end_;
+            // A row that goes on in a later block ends in this one at the padding or at its end.
+            while ((end >> kBlockShift) != block) {
+                const std::uint8_t* const stop = base + blocks_[block].get_deleter().size;
+                while (bytes < stop && bytes[0] != kPadding) {
+                    visit(bytes[0], std::span<const std::uint8_t>(bytes + 2, bytes[1]));
+                    bytes += 2u + bytes[1];
+                }
+                base = blocks_[++block].get();
+                bytes = base;
+            }
+            const std::uint8_t* const stop = base + (end & kOffsetMask);
+            while (bytes < stop) {
+                visit(bytes[0], std::span<const std::uint8_t>(bytes + 2, bytes[1]));
+                bytes += 2u + bytes[1];
+            }
+            endRow(row);
+        }
+    }
+
 private:
     /// Block index in the high 32 bits, offset in the block in the low 32.
     using Position = std::uint64_t;

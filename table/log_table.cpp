@@ -64,10 +64,6 @@ std::string LogTable::cellText(int row, int column) const {
 
 void LogTable::rowFields(int row, std::vector<std::span<const std::uint8_t>>& fields) const {
     fields.assign(columns_.size(), {});
-    setRowFields(row, fields);
-}
-
-void LogTable::setRowFields(int row, std::span<std::span<const std::uint8_t>> fields) const {
     fields_.forEachField(static_cast<std::size_t>(row),
                          [&](std::uint8_t tag, std::span<const std::uint8_t> data) {
                              fields[static_cast<std::size_t>(tagColumns_[tag])] = data;

@@ -73,10 +73,21 @@ public:
     /// straight into its output. FieldStore::kReadableAfterField bytes after each field's end
     /// may be read.
     void rowFields(int row, std::vector<std::span<const std::uint8_t>>& fields) const;
-    /// rowFields without the clearing: sets the entries of the columns `row` has a field for
-    /// and leaves the others as they are. A writer that empties each entry as it takes it
-    /// keeps the array clear without clearing every column of every row.
-    void setRowFields(int row, std::span<std::span<const std::uint8_t>> fields) const;
+    /// Calls writeRow(row, fields) for every row in order, with the entries of `fields` (by
+    /// column index) set as rowFields sets them: one pass for a writer that takes every
+    /// row, cheaper than finding each row. `fields` must be all empty at the start, and
+    /// writeRow must empty each entry it takes.
+    template <typename WriteRow>
+    void forEachRow(std::span<std::span<const std::uint8_t>> fields, WriteRow&& writeRow) const {
+        // Through pointers of their own: storing a field might alias the vectors' insides.
+        std::span<const std::uint8_t>* const byColumn = fields.data();
+        const int* const tagColumns = tagColumns_.data();
+        fields_.forEachRowField(
+            [&](std::uint8_t tag, std::span<const std::uint8_t> data) {
+                byColumn[tagColumns[tag]] = data;
+            },
+            [&](std::size_t row) { writeRow(static_cast<int>(row), fields); });
+    }
     /// The caption the user gave `row`, or null when it shows its number.
     [[nodiscard]] const std::string* editedCaption(int row) const {
         if (editedCaptions_.empty()) return nullptr; // hashing each row's number costs more

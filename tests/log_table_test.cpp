@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <span>
 #include <stdexcept>
 #include <string>
 
@@ -194,6 +196,61 @@ TEST(LogTable, RemembersTheFirstRowWithEachColumnsLongestText) {
     EXPECT_EQ(table.longestTextRow(1), 1);
     EXPECT_EQ(table.longestTextRow(2), 0); // "2", "4", "3", "4": all one character
     EXPECT_EQ(table.longestTextRow(3), -1);
+}
+
+TEST(LogTable, EveryRowInOrderHoldsTheFieldsOfThatRowAlone) {
+    // A writer's pass over all rows against the fields found row by row. Enough fields for many
+    // blocks of the store, so rows cross from one block to the next; rows without fields, before
+    // any field and between others; more than 64 columns, automatic ones among them; and tags
+    // given twice in a row.
+    using Field = std::span<const std::uint8_t>;
+    std::mt19937 random(3);
+    const auto walkAgainstRows = [](const LogTable& table) {
+        std::vector<Field> fields(static_cast<std::size_t>(table.columnCount()));
+        std::vector<Field> expected;
+        int next = 0;
+        table.forEachRow(fields, [&](int row, std::span<Field> byColumn) {
+            ASSERT_EQ(row, next++);
+            table.rowFields(row, expected);
+            for (std::size_t column = 0; column < byColumn.size(); ++column) {
+                ASSERT_EQ(byColumn[column].data(), expected[column].data())
+                    << "row " << row << ", column " << column;
+                ASSERT_EQ(byColumn[column].size(), expected[column].size())
+                    << "row " << row << ", column " << column;
+                byColumn[column] = {};
+            }
+        });
+        EXPECT_EQ(next, table.rowCount());
+    };
+
+    LogTable table;
+    std::vector<std::string> captions;
+    for (int tag = 1; tag <= 100; ++tag) {
+        const char hex[] = "0123456789ABCDEF";
+        captions.push_back(std::string("C (n") + hex[tag >> 4] + hex[tag & 15] + ")");
+    }
+    table.addDefinitionColumns(captions);
+    table.startRow();
+    table.startRow();
+    for (int row = 0; row < 30000; ++row) {
+        table.startRow();
+        const int fields = static_cast<int>(random() % 12);
+        for (int field = 0; field < fields; ++field) {
+            const auto tag = static_cast<std::uint8_t>(1 + random() % 120);
+            Bytes data(1 + random() % 255);
+            for (auto& byte : data)
+                byte = static_cast<std::uint8_t>(random());
+            table.addField(tag, data);
+        }
+    }
+    ASSERT_GT(table.columnCount(), 101);
+    walkAgainstRows(table);
+
+    LogTable fieldless;
+    for (int row = 0; row < 3; ++row)
+        fieldless.startRow();
+    walkAgainstRows(fieldless);
+    walkAgainstRows(LogTable());
 }
 
 TEST(LogTable, StoringBeforeTheFirstRowThrows) {

@@ -445,18 +445,17 @@ void writeCsv(const LogTable& table, OutputBuffer& out, TextEncoding encoding) {
     const std::vector<Rendering> renderings = columnRenderings(table);
     std::vector<Field> fields(static_cast<std::size_t>(columns));
     RowNumbers number;
-    for (int row = 0; row < table.rowCount(); ++row) {
+    table.forEachRow(fields, [&](int row, std::span<Field> rowFields) {
         number.advance();
         if (const std::string* edited = table.editedCaption(row))
             csvText(out, encode(*edited));
         else
             out.commit(number.write(out.room(RowNumbers::kRoom)));
-        table.setRowFields(row, fields);
-        writeCells(out, fields, "\r\n", [&](char* p, std::size_t column, Field field) {
+        writeCells(out, rowFields, "\r\n", [&](char* p, std::size_t column, Field field) {
             *p++ = ',';
             return field.empty() ? p : csvCell(p, encode, renderings[column], field);
         });
-    }
+    });
 }
 
 void writeJson(const LogTable& table, LoadOutcome outcome, std::string_view message,
@@ -480,7 +479,7 @@ void writeJson(const LogTable& table, LoadOutcome outcome, std::string_view mess
     const std::vector<Rendering> renderings = columnRenderings(table);
     std::vector<Field> fields(static_cast<std::size_t>(columns));
     RowNumbers number;
-    for (int row = 0; row < table.rowCount(); ++row) {
+    table.forEachRow(fields, [&](int row, std::span<Field> rowFields) {
         number.advance();
         if (const std::string* edited = table.editedCaption(row)) {
             out.append(row > 0 ? ",\n  [" : "\n  [");
@@ -493,13 +492,12 @@ void writeJson(const LogTable& table, LoadOutcome outcome, std::string_view mess
             *p++ = '"';
             out.commit(p);
         }
-        table.setRowFields(row, fields);
-        writeCells(out, fields, "]", [&](char* p, std::size_t column, Field field) {
+        writeCells(out, rowFields, "]", [&](char* p, std::size_t column, Field field) {
             *p++ = ',';
             *p++ = ' ';
             return jsonCell(p, encode, renderings[column], field);
         });
-    }
+    });
     out.append(table.rowCount() > 0 ? "\n]}\n" : "]}\n");
 }
 
