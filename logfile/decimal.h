@@ -2,6 +2,7 @@
 
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -30,25 +31,42 @@ inline constexpr auto kDigitPairs = [] {
     return pairs;
 }();
 
-/// `value`, below 10000, without leading zeros.
+/// For a number below 100: its digits without a leading zero, the second byte of a single
+/// digit a filler that a later byte overwrites.
+inline constexpr auto kLeadingDigitPairs = [] {
+    std::array<char, 200> pairs = kDigitPairs;
+    for (int i = 0; i < 10; ++i)
+        pairs[2 * i] = static_cast<char>('0' + i);
+    return pairs;
+}();
+
+[[nodiscard]] inline std::uint64_t digitPair(std::uint32_t value) {
+    std::uint16_t pair;
+    std::memcpy(&pair, &kDigitPairs[2 * value], 2);
+    return pair;
+}
+
+/// `value`, below 10000, without leading zeros: its four digits in a word, shifted past the
+/// zeros by its digit count. A branch per digit count was mispredicted from number to number.
 inline char* upToFourDigits(char* out, std::uint32_t value) {
-    if (value < 100) { // the parts of dates and times mostly are
-        if (value < 10) {
-            *out = static_cast<char>('0' + value);
-            return out + 1;
+    if constexpr (std::endian::native == std::endian::little) {
+        const std::uint32_t digits = decimalDigits(value);
+        const auto word =
+            static_cast<std::uint32_t>(digitPair(value / 100) | digitPair(value % 100) << 16);
+        const std::uint32_t shifted = word >> (8 * (4 - digits));
+        std::memcpy(out, &shifted, 4);
+        return out + digits;
+    } else {
+        if (value < 100) {
+            std::memcpy(out, &kLeadingDigitPairs[2 * value], 2);
+            return out + 1 + (value >= 10 ? 1 : 0);
         }
-        std::memcpy(out, &kDigitPairs[2 * value], 2);
+        const std::uint32_t high = value / 100;
+        std::memcpy(out, &kLeadingDigitPairs[2 * high], 2);
+        out += 1 + (high >= 10 ? 1 : 0);
+        std::memcpy(out, &kDigitPairs[2 * (value % 100)], 2);
         return out + 2;
     }
-    const std::uint32_t high = value / 100;
-    if (high < 10) {
-        *out++ = static_cast<char>('0' + high);
-    } else {
-        std::memcpy(out, &kDigitPairs[2 * high], 2);
-        out += 2;
-    }
-    std::memcpy(out, &kDigitPairs[2 * (value % 100)], 2);
-    return out + 2;
 }
 
 /// `value`, below 10000, as four digits.
@@ -57,19 +75,41 @@ inline char* fourDigits(char* out, std::uint32_t value) {
     std::memcpy(out + 2, &kDigitPairs[2 * (value % 100)], 2);
     return out + 4;
 }
+
+/// `value`, below 100000000, without leading zeros, as upToFourDigits does it.
+inline char* upToEightDigits(char* out, std::uint32_t value) {
+    if constexpr (std::endian::native == std::endian::little) {
+        const std::uint32_t digits = decimalDigits(value);
+        const std::uint32_t high = value / 10000;
+        const std::uint32_t low = value % 10000;
+        const std::uint64_t word = digitPair(high / 100) | digitPair(high % 100) << 16 |
+                                   digitPair(low / 100) << 32 | digitPair(low % 100) << 48;
+        const std::uint64_t shifted = word >> (8 * (8 - digits));
+        std::memcpy(out, &shifted, 8);
+        return out + digits;
+    } else {
+        if (value < 10000) return upToFourDigits(out, value);
+        out = upToFourDigits(out, value / 10000);
+        return fourDigits(out, value % 10000);
+    }
+}
 } // namespace detail
 
-/// Writes `value` in decimal at `out` and returns the end of what it wrote. Two digits at a
-/// time from a table, in groups of four whose divisions do not wait for each other, and
-/// without counting the digits first: the exporter writes tens of millions of numbers.
+/// The most bytes writeDecimal writes at `out`, whatever the number's length: the digits are
+/// written in whole words.
+inline constexpr std::size_t kDecimalRoom = 16;
+
+/// Writes `value` in decimal at `out` and returns the end of what it wrote (kDecimalRoom bytes
+/// at `out` may be overwritten). Two digits at a time from a table, without a branch on the
+/// number of digits below 10000 and below 100000000: the exporter writes tens of millions of
+/// numbers.
 inline char* writeDecimal(char* out, std::uint32_t value) {
     if (value < 10000) return detail::upToFourDigits(out, value);
-    if (value < 100000000) {
-        out = detail::upToFourDigits(out, value / 10000);
-        return detail::fourDigits(out, value % 10000);
-    }
+    if (value < 100000000) return detail::upToEightDigits(out, value);
+    const std::uint32_t top = value / 100000000;
     const std::uint32_t low = value % 100000000;
-    out = detail::upToFourDigits(out, value / 100000000);
+    std::memcpy(out, &detail::kLeadingDigitPairs[2 * top], 2);
+    out += top >= 10 ? 2 : 1;
     out = detail::fourDigits(out, low / 10000);
     return detail::fourDigits(out, low % 10000);
 }
@@ -82,9 +122,12 @@ inline char* writeTwoDigits(char* out, unsigned value) {
 
 /// writeDecimal for any 32-bit signed value.
 inline char* writeDecimal(char* out, std::int32_t value) {
-    if (value >= 0) return writeDecimal(out, static_cast<std::uint32_t>(value));
-    *out++ = '-';
-    return writeDecimal(out, 0u - static_cast<std::uint32_t>(value));
+    // The sign without a branch: the minus is overwritten where there is none.
+    const bool negative = value < 0;
+    *out = '-';
+    const std::uint32_t magnitude =
+        negative ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+    return writeDecimal(out + (negative ? 1 : 0), magnitude);
 }
 
 } // namespace quillet

@@ -278,6 +278,18 @@ TEST(FieldFormat, DecimalNumbersAtEveryDigitCount) {
         char text[16];
         EXPECT_EQ(std::string(text, writeDecimal(text, value)), std::to_string(value));
     }
+    // Random numbers of every length, each written over the bytes of the one before: a number
+    // written in whole words must leave nothing of them in its digits.
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> bits(0, 32);
+    char text[kDecimalRoom];
+    for (int round = 0; round < 100000; ++round) {
+        const int width = bits(random);
+        const auto value = static_cast<std::uint32_t>(width == 0 ? 0 : random() >> (32 - width));
+        ASSERT_EQ(std::string(text, writeDecimal(text, value)), std::to_string(value));
+        const auto signedValue = static_cast<std::int32_t>(round % 2 == 0 ? value : 0u - value);
+        ASSERT_EQ(std::string(text, writeDecimal(text, signedValue)), std::to_string(signedValue));
+    }
 }
 
 } // namespace
