@@ -35,8 +35,9 @@ public:
         p_ += count;
     }
     void number(std::int32_t value) { p_ = writeDecimal(p_, value); }
+    void number(std::uint32_t value) { p_ = writeDecimal(p_, value); }
     /// A number below 100 as two digits, without the digit count.
-    void twoDigits(std::int32_t value) { p_ = writeTwoDigits(p_, static_cast<unsigned>(value)); }
+    void twoDigits(std::uint32_t value) { p_ = writeTwoDigits(p_, value); }
     void hex(std::span<const std::uint8_t> field) {
         // Both digits of a byte from one table, as decimal numbers take two digits at a time.
         static constexpr auto kPairs = [] {
@@ -75,6 +76,7 @@ public:
             value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
         length_ += decimalDigits(magnitude) + (value < 0 ? 1 : 0);
     }
+    void number(std::uint32_t value) { length_ += decimalDigits(value); }
     void hex(std::span<const std::uint8_t> field) { length_ += 3 * field.size(); }
     [[nodiscard]] std::size_t length() const { return length_; }
 
@@ -83,7 +85,7 @@ private:
 };
 
 template <typename Sink>
-[[gnu::always_inline]] inline void twoDigitsAtLeast(Sink& sink, std::int32_t value) {
+[[gnu::always_inline]] inline void twoDigitsAtLeast(Sink& sink, std::uint32_t value) {
     if constexpr (requires { sink.twoDigits(value); }) {
         if (value < 100) {
             sink.twoDigits(value);
@@ -110,7 +112,7 @@ template <typename Sink>
     const std::uint8_t* b = field.data();
     std::array<std::uint8_t, kDateTimeBytes> copy;
     if (field.size() < kDateTimeBytes) b = (copy = padded<kDateTimeBytes>(field)).data();
-    std::int32_t w[6];
+    std::uint32_t w[6];
     if constexpr (std::endian::native == std::endian::little) {
         std::uint16_t words[6];
         std::memcpy(words, b, sizeof words);
@@ -118,7 +120,7 @@ template <typename Sink>
             w[i] = words[i];
     } else {
         for (std::size_t i = 0; i < 6; ++i)
-            w[i] = b[2 * i] + 256 * b[2 * i + 1];
+            w[i] = b[2 * i] + 256u * b[2 * i + 1];
     }
     sink.number(w[2]);
     sink.put('.');
@@ -143,6 +145,25 @@ template <typename Sink>
     return (~(((word & kLow7) + kLow7) | word) & ~kLow7) == 0;
 }
 
+/// The ten characters of a date stored as characters, "mm/dd/yy" shown as "dd.mm.yyyy", before
+/// a zero byte among them ends the text: the first eight in `head` and the last two in `tail`,
+/// in memory order on a little-endian machine. Built in registers: written byte by byte and
+/// read back as words, they waited for the bytes to reach memory.
+struct DateCharsText {
+    std::uint64_t head;
+    std::uint16_t tail;
+};
+
+/// The text of the date in the eight bytes at `c`, for a little-endian machine.
+[[nodiscard]] inline DateCharsText dateCharsText(const std::uint8_t* c) {
+    std::uint64_t word;
+    std::memcpy(&word, c, sizeof word);
+    const std::uint64_t century = c[6] >= '6' ? 0x3931 : 0x3032; // "19" or "20"
+    const std::uint64_t head = (word >> 24 & 0xFFFF) | std::uint64_t{'.'} << 16 |
+                               (word & 0xFFFF) << 24 | std::uint64_t{'.'} << 40 | century << 48;
+    return {head, static_cast<std::uint16_t>(word >> 48)};
+}
+
 template <typename Sink>
 [[gnu::always_inline]] inline void renderDateChars(Sink& sink,
                                                    std::span<const std::uint8_t> field) {
@@ -150,11 +171,20 @@ template <typename Sink>
     const std::uint8_t* c = field.data();
     std::array<std::uint8_t, kDateCharBytes> copy;
     if (field.size() < kDateCharBytes) c = (copy = padded<kDateCharBytes>(field)).data();
-    const bool nineteenth = c[6] >= '6';
-    const char text[] = {static_cast<char>(c[3]), static_cast<char>(c[4]), '.',
-                         static_cast<char>(c[0]), static_cast<char>(c[1]), '.',
-                         nineteenth ? '1' : '2',  nineteenth ? '9' : '0',  static_cast<char>(c[6]),
-                         static_cast<char>(c[7])};
+    char text[10];
+    if constexpr (std::endian::native == std::endian::little) {
+        const DateCharsText words = dateCharsText(c);
+        std::memcpy(text, &words.head, 8);
+        std::memcpy(text + 8, &words.tail, 2);
+    } else {
+        const bool nineteenth = c[6] >= '6';
+        const char bytes[] = {
+            static_cast<char>(c[3]), static_cast<char>(c[4]), '.',
+            static_cast<char>(c[0]), static_cast<char>(c[1]), '.',
+            nineteenth ? '1' : '2',  nineteenth ? '9' : '0',  static_cast<char>(c[6]),
+            static_cast<char>(c[7])};
+        std::memcpy(text, bytes, sizeof text);
+    }
     // The date is a text, so like any text it ends at its first zero byte; most hold none,
     // and then all ten characters go without a search.
     if (noZeroByte(c))
@@ -188,7 +218,7 @@ template <typename Sink>
         return;
     case Rendering::ByLength:
         if (field.size() == 1)
-            sink.number(field[0]);
+            sink.number(std::uint32_t{field[0]});
         else if (field.size() == 4)
             sink.number(littleEndian32(field));
         else

@@ -129,6 +129,21 @@ TEST(CsvExport, WritesTheCaptionLineAloneForATableWithoutRows) {
     EXPECT_EQ(out.str(), "#\r\n");
 }
 
+/// The bytes of a JSON string written with one code point per byte.
+std::string latin1(const std::string& utf8) {
+    std::string bytes;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        if (lead < 0x80) {
+            bytes += static_cast<char>(lead);
+        } else {
+            EXPECT_TRUE(lead == 0xC2 || lead == 0xC3) << "code point beyond U+00FF";
+            bytes += static_cast<char>(((lead & 0x03) << 6) | (utf8[++i] & 0x3F));
+        }
+    }
+    return bytes;
+}
+
 /// A CSV cell as RFC 4180 writes a text.
 std::string csvCellOf(const std::string& text) {
     if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
@@ -191,6 +206,47 @@ TEST(TableExport, FindsWhatNeedsQuotingOrEscapingAnywhereInAText) {
     }
 }
 
+// A date stored as characters is written from its words when nothing in it needs a closer
+// look, and as any text otherwise: a special byte at each of its places, a zero byte that ends
+// it early, and fields shorter or longer than eight bytes.
+TEST(TableExport, WritesADateStoredAsCharactersAsItsTextIsShown) {
+    std::vector<std::string> fields = {"10/17/04", "10/17/64", "10/1", "1", "10/17/04 and more"};
+    for (std::size_t at = 0; at < 8; ++at) {
+        for (const char special : {',', '"', '\0', '\n', '\\', '\x01', '\xE9', ' '}) {
+            std::string field = "10/17/04";
+            field[at] = special;
+            fields.push_back(field);
+        }
+    }
+    LogTable table;
+    table.addDefinitionColumns({"Day (x01)", "Next (s02)"});
+    for (const std::string& field : fields) {
+        table.startRow();
+        putText(table, 0x01, field);
+        putText(table, 0x02, ",\"");
+    }
+    std::ostringstream csv;
+    writeCsv(table, csv, TextEncoding::Bytes);
+    std::string expected = "#,Day (x01),Next (s02)\r\n";
+    for (std::size_t row = 0; row < fields.size(); ++row) {
+        const std::string text =
+            formatField(Rendering::DateChars, Bytes(fields[row].begin(), fields[row].end()));
+        expected += std::to_string(row + 1) + "," + csvCellOf(text) + ",\",\"\"\"\r\n";
+    }
+    EXPECT_EQ(csv.str(), expected);
+
+    std::ostringstream json;
+    writeJson(table, LoadOutcome::Filled, "", json, TextEncoding::Bytes);
+    const auto rows = ordered_json::parse(json.str())["rows"];
+    ASSERT_EQ(rows.size(), fields.size());
+    for (std::size_t row = 0; row < fields.size(); ++row) {
+        SCOPED_TRACE(testing::Message() << "field " << testing::PrintToString(fields[row]));
+        EXPECT_EQ(latin1(rows[row][1].get<std::string>()),
+                  formatField(Rendering::DateChars, Bytes(fields[row].begin(), fields[row].end())));
+        EXPECT_EQ(rows[row][2], ",\"");
+    }
+}
+
 TEST(JsonExport, WritesOutcomeMessageColumnsAndRows) {
     std::ostringstream out;
     writeJson(awkwardTable(), LoadOutcome::Corrupted, ".DEF or .LOG corrupted", out);
@@ -248,19 +304,6 @@ TEST(JsonExport, KeepsEveryByteOfACaptionOrCell) {
     std::ostringstream out;
     writeJson(table, LoadOutcome::Filled, "", out);
     const auto json = ordered_json::parse(out.str());
-    const auto latin1 = [](const std::string& utf8) {
-        std::string bytes;
-        for (std::size_t i = 0; i < utf8.size(); ++i) {
-            const auto lead = static_cast<unsigned char>(utf8[i]);
-            if (lead < 0x80) {
-                bytes += static_cast<char>(lead);
-            } else {
-                EXPECT_TRUE(lead == 0xC2 || lead == 0xC3) << "code point beyond U+00FF";
-                bytes += static_cast<char>(((lead & 0x03) << 6) | (utf8[++i] & 0x3F));
-            }
-        }
-        return bytes;
-    };
     EXPECT_EQ(latin1(json["columns"][1]["caption"].get<std::string>()),
               all.substr(0, 200) + " (s01)");
     EXPECT_EQ(latin1(json["rows"][0][1].get<std::string>()), all.substr(0, 255));

@@ -72,28 +72,33 @@ enum class Format { Csv, Json };
 /// either encoding: up to its first zero byte where `endsAtZero`, and nothing before that
 /// needing quoting, escaping or converting. kLookCloser leaves the text to a closer look.
 /// kSlack bytes after the text must be readable and after its copy writable.
+#if defined(__SSE2__)
+/// The lanes of `bytes` that may need a closer look in `format`, as a mask: a coarse test for a
+/// byte from 0x80 on, or one below the format's last special character but the space (zero,
+/// control characters, '"', and for CSV ','), or for JSON a backslash.
+template <Format format> [[gnu::always_inline]] inline unsigned closerLanes(__m128i bytes) {
+    const auto is = [&](char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
+    const char last = format == Format::Csv ? ',' : '"';
+    const __m128i upToLast = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(last)), bytes);
+    __m128i closer = _mm_andnot_si128(is(' '), upToLast);
+    if constexpr (format == Format::Json) closer = _mm_or_si128(closer, is('\\'));
+    // The sign bits hold the bytes from 0x80 on.
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(closer, bytes)));
+}
+#endif
+
 template <Format format>
 [[gnu::always_inline]] inline std::size_t copiedPlain(char* out, std::string_view text,
                                                       bool endsAtZero) {
 #if defined(__SSE2__)
     // Sixteen bytes at a time, while they are copied: most cells' texts need nothing else, and
-    // the byte at a time table cost four instructions per byte. A coarse test: a byte from
-    // 0x80 on, or one below the format's last special character but the space (zero, control
-    // characters, '"', and for CSV ','), or for JSON a backslash.
-    const auto lanes = [](__m128i bytes) {
-        const auto is = [&](char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
-        const char last = format == Format::Csv ? ',' : '"';
-        const __m128i upToLast = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(last)), bytes);
-        __m128i closer = _mm_andnot_si128(is(' '), upToLast);
-        if constexpr (format == Format::Json) closer = _mm_or_si128(closer, is('\\'));
-        // The sign bits hold the bytes from 0x80 on.
-        return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(closer, bytes)));
-    };
+    // the byte at a time table cost four instructions per byte.
     for (std::size_t at = 0; at < text.size(); at += kSlack) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), bytes);
         const std::size_t left = text.size() - at;
-        const unsigned closer = lanes(bytes) & (left >= kSlack ? 0xFFFFu : (1u << left) - 1);
+        const unsigned closer =
+            closerLanes<format>(bytes) & (left >= kSlack ? 0xFFFFu : (1u << left) - 1);
         if (closer != 0) {
             // A zero byte where a field's text ends is no reason to look closer: many fields
             // carry bytes after it.
@@ -113,6 +118,33 @@ template <Format format>
 /// `text` up to its first zero byte.
 [[nodiscard]] std::string_view upToZero(std::string_view text) {
     return text.substr(0, std::min(text.size(), text.find('\0')));
+}
+
+/// Writes the text of a date stored as characters, a field of `size` bytes at `c` that may be
+/// read as eight, when `format` writes it as it is (in either encoding), and returns its end;
+/// null leaves it to the general way. Its text goes from registers to the output: rendered
+/// into memory and read back to be checked, it waited for the bytes to reach memory.
+template <Format format>
+[[gnu::always_inline]] inline char* plainDateChars(char* p, const std::uint8_t* c,
+                                                   std::size_t size) {
+#if defined(__SSE2__)
+    if constexpr (std::endian::native == std::endian::little) {
+        if (size >= field_render::kDateCharBytes) {
+            const field_render::DateCharsText words = field_render::dateCharsText(c);
+            const __m128i text =
+                _mm_unpacklo_epi64(_mm_cvtsi64_si128(static_cast<long long>(words.head)),
+                                   _mm_cvtsi32_si128(words.tail));
+            if ((closerLanes<format>(text) & 0x3FF) == 0) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(p), text);
+                return p + 10;
+            }
+        }
+    }
+#endif
+    (void)p;
+    (void)c;
+    (void)size;
+    return nullptr;
 }
 
 /// Room for one cell of a `size`-byte field with its separator, in either format: a text
@@ -183,34 +215,10 @@ template <typename WriteCell>
     }
 }
 
-/// The rows' numbers, 1, 2, ..., as text counted up from row to row: cheaper than converting
-/// each number.
-class RowNumbers {
-public:
-    /// Goes on to the next row's number.
-    void advance() {
-        std::size_t at = size_;
-        while (at > 0 && digits_[at - 1] == '9')
-            digits_[--at] = '0';
-        if (at > 0) {
-            ++digits_[at - 1];
-        } else { // 9 to 10, 99 to 100, ..., and none to 1
-            digits_[size_++] = '0';
-            digits_[0] = '1';
-        }
-    }
-    /// Room for write.
-    static constexpr std::size_t kRoom = 16; // any int, the rows' count
-    /// Writes the current number at p; returns the end.
-    char* write(char* p) const {
-        std::memcpy(p, digits_.data(), kRoom); // a whole piece, however long
-        return p + size_;
-    }
-
-private:
-    std::array<char, kRoom> digits_{};
-    std::size_t size_ = 0;
-};
+/// Row `row`'s number, one more than its index, at p: room for kDecimalRoom.
+char* writeRowNumber(char* p, int row) {
+    return writeDecimal(p, static_cast<std::uint32_t>(row) + 1);
+}
 
 // CSV
 
@@ -282,6 +290,7 @@ char* csvCell(char* p, Encoder& encode, Rendering rendering, Field field) {
     case Rendering::Text: // the field's own bytes, up to a zero byte
         return csvFieldText(p, encode, fieldChars(field), true);
     case Rendering::DateChars: {
+        if (char* end = plainDateChars<Format::Csv>(p, field.data(), field.size())) return end;
         std::array<char, maxFieldTextLength(Rendering::DateChars, 8) + kSlack> text{};
         const char* end = writeRendering(text.data(), Rendering::DateChars, field);
         return csvFieldText(p, encode, std::string_view(text.data(), end - text.data()), false);
@@ -408,6 +417,11 @@ char* jsonCell(char* p, Encoder& encode, Rendering rendering, Field field) {
     case Rendering::Text:
         return jsonFieldText(p, encode, fieldChars(field), true);
     case Rendering::DateChars: {
+        if (char* end = plainDateChars<Format::Json>(p + 1, field.data(), field.size())) {
+            *p = '"';
+            *end = '"';
+            return end + 1;
+        }
         std::array<char, maxFieldTextLength(Rendering::DateChars, 8) + kSlack> text{};
         const char* end = writeRendering(text.data(), Rendering::DateChars, field);
         return jsonFieldText(p, encode, std::string_view(text.data(), end - text.data()), false);
@@ -444,13 +458,11 @@ void writeCsv(const LogTable& table, OutputBuffer& out, TextEncoding encoding) {
     out.append("\r\n");
     const std::vector<Rendering> renderings = columnRenderings(table);
     std::vector<Field> fields(static_cast<std::size_t>(columns));
-    RowNumbers number;
     table.forEachRow(fields, [&](int row, std::span<Field> rowFields) {
-        number.advance();
         if (const std::string* edited = table.editedCaption(row))
             csvText(out, encode(*edited));
         else
-            out.commit(number.write(out.room(RowNumbers::kRoom)));
+            out.commit(writeRowNumber(out.room(kDecimalRoom), row));
         writeCells(out, rowFields, "\r\n", [&](char* p, std::size_t column, Field field) {
             *p++ = ',';
             return field.empty() ? p : csvCell(p, encode, renderings[column], field);
@@ -478,17 +490,15 @@ void writeJson(const LogTable& table, LoadOutcome outcome, std::string_view mess
     out.append("], \"rows\": [");
     const std::vector<Rendering> renderings = columnRenderings(table);
     std::vector<Field> fields(static_cast<std::size_t>(columns));
-    RowNumbers number;
     table.forEachRow(fields, [&](int row, std::span<Field> rowFields) {
-        number.advance();
         if (const std::string* edited = table.editedCaption(row)) {
             out.append(row > 0 ? ",\n  [" : "\n  [");
             jsonText(out, encode, *edited);
         } else {
-            char* p = out.room(8 + RowNumbers::kRoom);
+            char* p = out.room(8 + kDecimalRoom);
             if (row > 0) *p++ = ',';
             std::memcpy(p, "\n  [\"", 5);
-            p = number.write(p + 5);
+            p = writeRowNumber(p + 5, row);
             *p++ = '"';
             out.commit(p);
         }
