@@ -93,6 +93,26 @@ inline char* upToEightDigits(char* out, std::uint32_t value) {
         return fourDigits(out, value % 10000);
     }
 }
+/// The numbers below 256, a byte and most parts of a date and time: each its digits in the
+/// first three bytes of an entry, the count in the fourth.
+inline constexpr auto kSmallNumbers = [] {
+    std::array<std::array<char, 4>, 256> numbers{};
+    for (int value = 0; value < 256; ++value) {
+        auto& entry = numbers[static_cast<std::size_t>(value)];
+        const int digits = value < 10 ? 1 : value < 100 ? 2 : 3;
+        for (int at = digits - 1, rest = value; at >= 0; --at, rest /= 10)
+            entry[static_cast<std::size_t>(at)] = static_cast<char>('0' + rest % 10);
+        entry[3] = static_cast<char>(digits);
+    }
+    return numbers;
+}();
+
+/// `value`, below 256, from its entry.
+inline char* belowTwoHundredFiftySix(char* out, std::uint32_t value) {
+    const auto& entry = kSmallNumbers[value];
+    std::memcpy(out, entry.data(), 4);
+    return out + entry[3];
+}
 } // namespace detail
 
 /// The most bytes writeDecimal writes at `out`, whatever the number's length: the digits are
@@ -104,6 +124,9 @@ inline constexpr std::size_t kDecimalRoom = 16;
 /// number of digits below 10000 and below 100000000: the exporter writes tens of millions of
 /// numbers.
 inline char* writeDecimal(char* out, std::uint32_t value) {
+    // Where a number is written mostly decides whether it is below 256 (a day or a year), and
+    // the branch, inlined there, predicts by that.
+    if (value < 256) return detail::belowTwoHundredFiftySix(out, value);
     if (value < 10000) return detail::upToFourDigits(out, value);
     if (value < 100000000) return detail::upToEightDigits(out, value);
     const std::uint32_t top = value / 100000000;
