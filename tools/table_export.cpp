@@ -127,7 +127,7 @@ template <Format format>
 template <Format format>
 [[gnu::always_inline]] inline char* plainDateChars(char* p, const std::uint8_t* c,
                                                    std::size_t size) {
-#if defined(__SSE2__)
+#if defined(__SSE2__) && defined(__x86_64__) // a 64-bit register to an SSE2 one
     if constexpr (std::endian::native == std::endian::little) {
         if (size >= field_render::kDateCharBytes) {
             const field_render::DateCharsText words = field_render::dateCharsText(c);
