@@ -1,5 +1,6 @@
 // The whole load (definition to filled table) against the bare walk of the same log's structure
-// over a map of the file, in one run, so that their ratio compares like with like.
+// over a map of the file, in one run, so that their ratio compares like with like; and the CSV
+// and JSON writing of a loaded table, which an export adds to the load.
 
 #include "bench/bench_log.h"
 #include "bench/structure_walk.h"

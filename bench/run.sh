@@ -1,7 +1,8 @@
 #!/bin/sh
 # Measures the load on generated logs of 10 MiB and 200 MiB: speed against the bare mmap walk of
-# the same file's structure (quillet-bench), then peak memory and first-load time, each in a
-# process of its own (quillet-peak). Prints a summary table at the end.
+# the same file's structure, and the CSV and JSON writing of the loaded table against the load
+# (quillet-bench), then peak memory and first-load time, each in a process of its own
+# (quillet-peak). Prints a summary table at the end.
 #
 # Usage: bench/run.sh [BUILD_DIR]     (default: build in the repository)
 # The logs go to $QUILLET_BENCH_DATA, default BUILD_DIR/bench-logs, and are written again only
@@ -53,20 +54,24 @@ def fields(path):
         return dict(item.split("=") for item in f.read().split())
 
 print()
-print("%-6s %11s %11s %9s %13s %12s %9s %9s %10s" % (
+print("%-6s %11s %11s %9s %13s %12s %9s %9s %10s %9s %9s" % (
     "log", "walk MiB/s", "load MiB/s", "load/walk", "load rec/s", "1st load s",
-    "1st/walk", "peak MiB", "peak/log"))
+    "1st/walk", "peak MiB", "peak/log", "csv/load", "json/load"))
 for size in sizes:
     runs = medians("%s/%s/bench.json" % (data, size))
     walk, load = runs["mmap_walk"], runs["load"]
     peak, fresh_walk = fields("%s/%s/peak-load.txt" % (data, size)), \
         fields("%s/%s/peak-walk.txt" % (data, size))
-    print("%-6s %11.0f %11.0f %9.2f %13.0f %12.3f %9.2f %9.1f %10.2f" % (
+    print("%-6s %11.0f %11.0f %9.2f %13.0f %12.3f %9.2f %9.1f %10.2f %9.2f %9.2f" % (
         size, walk["bytes_per_second"] / MIB, load["bytes_per_second"] / MIB,
         load["real_time"] / walk["real_time"], load["records/s"],
         float(peak["seconds"]), float(peak["seconds"]) / float(fresh_walk["seconds"]),
-        int(peak["peak_kb"]) / 1024, float(peak["peak_per_log_byte"])))
+        int(peak["peak_kb"]) / 1024, float(peak["peak_per_log_byte"]),
+        runs["csv_write"]["real_time"] / load["real_time"],
+        runs["json_write"]["real_time"] / load["real_time"]))
 print("walk: the bare mmap walk of the log's structure; load/walk: medians of 5 repetitions of "
-      "each, interleaved, in one run; 1st load: a fresh process's only load against a fresh walk.")
+      "each, interleaved, in one run; 1st load: a fresh process's only load against a fresh walk;")
+print("csv/load, json/load: writing the loaded table alone, to a sink that discards it, against "
+      "the load (an export takes 1 + this times the load; bench/export.sh measures it whole).")
 print("targets: load within 3 times the walk; peak memory within 1.5 times the log size.")
 EOF
