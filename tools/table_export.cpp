@@ -68,10 +68,6 @@ constexpr std::size_t kLookCloser = std::string_view::npos;
 
 enum class Format { Csv, Json };
 
-/// Copies `text` to `out` and returns its length when it is written as it is in `format`, in
-/// either encoding: up to its first zero byte where `endsAtZero`, and nothing before that
-/// needing quoting, escaping or converting. kLookCloser leaves the text to a closer look.
-/// kSlack bytes after the text must be readable and after its copy writable.
 #if defined(__SSE2__)
 /// The lanes of `bytes` that may need a closer look in `format`, as a mask: a coarse test for a
 /// byte from 0x80 on, or one below the format's last special character but the space (zero,
@@ -87,6 +83,10 @@ template <Format format> [[gnu::always_inline]] inline unsigned closerLanes(__m1
 }
 #endif
 
+/// Copies `text` to `out` and returns its length when it is written as it is in `format`, in
+/// either encoding: up to its first zero byte where `endsAtZero`, and nothing before that
+/// needing quoting, escaping or converting. kLookCloser leaves the text to a closer look.
+/// kSlack bytes after the text must be readable and after its copy writable.
 template <Format format>
 [[gnu::always_inline]] inline std::size_t copiedPlain(char* out, std::string_view text,
                                                       bool endsAtZero) {
