@@ -81,4 +81,6 @@ for build in builds:
               "(+%.1f MiB over the load)" % (
                   task, statistics.median(r[0] for r in runs_), paired(runs_, load, 0),
                   paired(runs_, load, 1), peak, peak - load_m))
+print("\ntargets: load within 3 x walk; csv within 2 x load, json within 2.5 x load; peak within "
+      "16 MiB over the load")
 PY

@@ -73,5 +73,6 @@ print("walk: the bare mmap walk of the log's structure; load/walk: medians of 5 
       "each, interleaved, in one run; 1st load: a fresh process's only load against a fresh walk;")
 print("csv/load, json/load: writing the loaded table alone, to a sink that discards it, against "
       "the load (an export takes 1 + this times the load; bench/export.sh measures it whole).")
-print("targets: load within 3 times the walk; peak memory within 1.5 times the log size.")
+print("targets: load within 3 times the walk; peak memory within 1.5 times the log size; "
+      "writing within 1 (CSV) and 1.5 (JSON) times the load.")
 EOF
