@@ -1,5 +1,6 @@
 #include "bench/bench_log.h"
 
+#include "app/load_sequence.h"
 #include "io/text_mode_file.h"
 #include "logdef/definition_reader.h"
 
@@ -8,6 +9,12 @@
 #include <stdexcept>
 
 namespace quillet::bench {
+
+std::string loadBenchTable(const BenchLog& log, LogTable& table) {
+    RecordingHost host;
+    if (runLoad(log.definitionName, table, host).outcome == LoadOutcome::Filled) return {};
+    return "the load did not fill the table: " + host.message();
+}
 
 BenchLog openBenchLog(const std::string& definitionPath) {
     namespace fs = std::filesystem;

@@ -2,6 +2,7 @@
 
 #include "app/load_host.h"
 #include "logdef/log_definition.h"
+#include "table/log_table.h"
 
 #include <cstdint>
 #include <string>
@@ -38,5 +39,9 @@ private:
     std::string message_;
     bool endRequested_ = false;
 };
+
+/// Loads the benchmark's log into `table`: empty when the load filled it, else what the load
+/// reported instead.
+[[nodiscard]] std::string loadBenchTable(const BenchLog& log, LogTable& table);
 
 } // namespace quillet::bench

@@ -41,15 +41,14 @@ void load(benchmark::State& state, const BenchLog* log, std::uint64_t expectedRe
     std::uint64_t rows = 0;
     for (auto _ : state) {
         auto table = std::make_unique<quillet::LogTable>();
-        quillet::bench::RecordingHost host;
-        const auto result = quillet::runLoad(log->definitionName, *table, host);
+        const std::string failure = quillet::bench::loadBenchTable(*log, *table);
         rows = static_cast<std::uint64_t>(table->rowCount());
         // Freeing the table is not part of the load.
         state.PauseTiming();
         table.reset();
         state.ResumeTiming();
-        if (result.outcome != quillet::LoadOutcome::Filled) {
-            state.SkipWithError(("the load did not fill the table: " + host.message()).c_str());
+        if (!failure.empty()) {
+            state.SkipWithError(failure.c_str());
             return;
         }
     }
@@ -176,14 +175,9 @@ int main(int argc, char** argv) {
 
     // The writers' table, loaded once before anything is timed.
     quillet::LogTable table;
-    {
-        quillet::bench::RecordingHost host;
-        if (quillet::runLoad(log.definitionName, table, host).outcome !=
-            quillet::LoadOutcome::Filled) {
-            std::fprintf(stderr, "%s: the load did not fill the table: %s\n", argv[0],
-                         host.message().c_str());
-            return 3;
-        }
+    if (const std::string failure = quillet::bench::loadBenchTable(log, table); !failure.empty()) {
+        std::fprintf(stderr, "%s: %s\n", argv[0], failure.c_str());
+        return 3;
     }
     benchmark::RegisterBenchmark("csv_write", exportTable, &table, false)
         ->UseRealTime()

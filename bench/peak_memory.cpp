@@ -5,9 +5,6 @@
 #include "bench/bench_log.h"
 #include "bench/structure_walk.h"
 
-#include "app/load_sequence.h"
-#include "table/log_table.h"
-
 #include <sys/resource.h>
 
 #include <chrono>
@@ -63,11 +60,9 @@ int main(int argc, char** argv) {
         const auto start = Clock::now();
         if (loadMode) {
             quillet::LogTable table;
-            quillet::bench::RecordingHost host;
-            if (quillet::runLoad(log.definitionName, table, host).outcome !=
-                quillet::LoadOutcome::Filled) {
-                std::fprintf(stderr, "%s: the load did not fill the table: %s\n", argv[0],
-                             host.message().c_str());
+            if (const std::string failure = quillet::bench::loadBenchTable(log, table);
+                !failure.empty()) {
+                std::fprintf(stderr, "%s: %s\n", argv[0], failure.c_str());
                 return 1;
             }
             // Measured while the table is still alive: it is what the window would hold.

@@ -31,14 +31,26 @@ inline constexpr auto kDigitPairs = [] {
     return pairs;
 }();
 
-/// For a number below 100: its digits without a leading zero, the second byte of a single
-/// digit a filler that a later byte overwrites.
-inline constexpr auto kLeadingDigitPairs = [] {
-    std::array<char, 200> pairs = kDigitPairs;
-    for (int i = 0; i < 10; ++i)
-        pairs[2 * i] = static_cast<char>('0' + i);
-    return pairs;
+/// The numbers below 256, a byte and most parts of a date and time: each its digits in the
+/// first three bytes of an entry, the count in the fourth.
+inline constexpr auto kSmallNumbers = [] {
+    std::array<std::array<char, 4>, 256> numbers{};
+    for (int value = 0; value < 256; ++value) {
+        auto& entry = numbers[static_cast<std::size_t>(value)];
+        const int digits = value < 10 ? 1 : value < 100 ? 2 : 3;
+        for (int at = digits - 1, rest = value; at >= 0; --at, rest /= 10)
+            entry[static_cast<std::size_t>(at)] = static_cast<char>('0' + rest % 10);
+        entry[3] = static_cast<char>(digits);
+    }
+    return numbers;
 }();
+
+/// `value`, below 256, from its entry.
+inline char* belowTwoHundredFiftySix(char* out, std::uint32_t value) {
+    const auto& entry = kSmallNumbers[value];
+    std::memcpy(out, entry.data(), 4);
+    return out + entry[3];
+}
 
 [[nodiscard]] inline std::uint64_t digitPair(std::uint32_t value) {
     std::uint16_t pair;
@@ -57,13 +69,8 @@ inline char* upToFourDigits(char* out, std::uint32_t value) {
         std::memcpy(out, &shifted, 4);
         return out + digits;
     } else {
-        if (value < 100) {
-            std::memcpy(out, &kLeadingDigitPairs[2 * value], 2);
-            return out + 1 + (value >= 10 ? 1 : 0);
-        }
-        const std::uint32_t high = value / 100;
-        std::memcpy(out, &kLeadingDigitPairs[2 * high], 2);
-        out += 1 + (high >= 10 ? 1 : 0);
+        if (value < 100) return belowTwoHundredFiftySix(out, value);
+        out = belowTwoHundredFiftySix(out, value / 100);
         std::memcpy(out, &kDigitPairs[2 * (value % 100)], 2);
         return out + 2;
     }
@@ -93,26 +100,7 @@ inline char* upToEightDigits(char* out, std::uint32_t value) {
         return fourDigits(out, value % 10000);
     }
 }
-/// The numbers below 256, a byte and most parts of a date and time: each its digits in the
-/// first three bytes of an entry, the count in the fourth.
-inline constexpr auto kSmallNumbers = [] {
-    std::array<std::array<char, 4>, 256> numbers{};
-    for (int value = 0; value < 256; ++value) {
-        auto& entry = numbers[static_cast<std::size_t>(value)];
-        const int digits = value < 10 ? 1 : value < 100 ? 2 : 3;
-        for (int at = digits - 1, rest = value; at >= 0; --at, rest /= 10)
-            entry[static_cast<std::size_t>(at)] = static_cast<char>('0' + rest % 10);
-        entry[3] = static_cast<char>(digits);
-    }
-    return numbers;
-}();
 
-/// `value`, below 256, from its entry.
-inline char* belowTwoHundredFiftySix(char* out, std::uint32_t value) {
-    const auto& entry = kSmallNumbers[value];
-    std::memcpy(out, entry.data(), 4);
-    return out + entry[3];
-}
 } // namespace detail
 
 /// The most bytes writeDecimal writes at `out`, whatever the number's length: the digits are
@@ -129,10 +117,8 @@ inline char* writeDecimal(char* out, std::uint32_t value) {
     if (value < 256) return detail::belowTwoHundredFiftySix(out, value);
     if (value < 10000) return detail::upToFourDigits(out, value);
     if (value < 100000000) return detail::upToEightDigits(out, value);
-    const std::uint32_t top = value / 100000000;
     const std::uint32_t low = value % 100000000;
-    std::memcpy(out, &detail::kLeadingDigitPairs[2 * top], 2);
-    out += top >= 10 ? 2 : 1;
+    out = detail::belowTwoHundredFiftySix(out, value / 100000000);
     out = detail::fourDigits(out, low / 10000);
     return detail::fourDigits(out, low % 10000);
 }

@@ -51,28 +51,17 @@ public:
 
     /// Calls visit(tag, data) for each field of `row`, in the order they were appended.
     template <typename Visit> void forEachField(std::size_t row, Visit&& visit) const {
-        Position at = rowStarts_[row];
+        const Position start = rowStarts_[row];
         const Position end = row + 1 < rowStarts_.size() ? rowStarts_[row + 1] : end_;
-        while (at < end) {
-            const Block& block = blocks_[at >> kBlockShift];
-            const std::uint8_t* bytes = block.get() + (at & kOffsetMask);
-            // A field never straddles two blocks: a row that goes on in the next block ends
-            // here at the padding or at the block's end.
-            const bool endsHere = (end >> kBlockShift) == (at >> kBlockShift);
-            const std::uint8_t* const stop =
-                block.get() + (endsHere ? (end & kOffsetMask) : block.get_deleter().size);
-            while (bytes < stop && bytes[0] != kPadding) {
-                visit(bytes[0], std::span<const std::uint8_t>(bytes + 2, bytes[1]));
-                bytes += 2u + bytes[1];
-            }
-            if (endsHere) return;
-            at = ((at >> kBlockShift) + 1) << kBlockShift;
-        }
+        if (start == end) return; // no field, and perhaps no block yet
+        std::size_t block = start >> kBlockShift;
+        const std::uint8_t* base = blocks_[block].get();
+        visitUpTo(end, block, base, base + (start & kOffsetMask), visit);
     }
 
     /// Calls visit(tag, data) for each field of every row, and endRow(row) after each row's
     /// fields, rows in order: for a writer that takes them all, one pass that need not find
-    /// where each row starts and ends as forEachField does.
+    /// where each row starts as forEachField does.
     template <typename Visit, typename EndRow>
     void forEachRowField(Visit&& visit, EndRow&& endRow) const {
         const std::size_t rows = rowStarts_.size();
@@ -81,22 +70,8 @@ public:
         // Rows lie one after the other, so each starts where the one before it ended.
         const std::uint8_t* bytes = base;
         for (std::size_t row = 0; row < rows; ++row) {
-            const Position end = row + 1 < rows ? rowStarts_[row + 1] : end_;
-            // A row that goes on in a later block ends in this one at the padding or at its end.
-            while ((end >> kBlockShift) != block) {
-                const std::uint8_t* const stop = base + blocks_[block].get_deleter().size;
-                while (bytes < stop && bytes[0] != kPadding) {
-                    visit(bytes[0], std::span<const std::uint8_t>(bytes + 2, bytes[1]));
-                    bytes += 2u + bytes[1];
-                }
-                base = blocks_[++block].get();
-                bytes = base;
-            }
-            const std::uint8_t* const stop = base + (end & kOffsetMask);
-            while (bytes < stop) {
-                visit(bytes[0], std::span<const std::uint8_t>(bytes + 2, bytes[1]));
-                bytes += 2u + bytes[1];
-            }
+            bytes =
+                visitUpTo(row + 1 < rows ? rowStarts_[row + 1] : end_, block, base, bytes, visit);
             endRow(row);
         }
     }
@@ -109,6 +84,30 @@ private:
     static constexpr std::uint8_t kPadding = 0; // no field has tag 0
 
     void startBlock();
+
+    /// Calls visit(tag, data) for the fields from `bytes`, in block `block` at `base`, up to
+    /// position `end`, and returns where it stopped; `block` and `base` become those of `end`.
+    template <typename Visit>
+    const std::uint8_t* visitUpTo(Position end, std::size_t& block, const std::uint8_t*& base,
+                                  const std::uint8_t* bytes, Visit& visit) const {
+        // A field never straddles two blocks: fields that go on in a later block end in this
+        // one at the padding or at its end.
+        while ((end >> kBlockShift) != block) {
+            const std::uint8_t* const stop = base + blocks_[block].get_deleter().size;
+            while (bytes < stop && bytes[0] != kPadding) {
+                visit(bytes[0], std::span<const std::uint8_t>(bytes + 2, bytes[1]));
+                bytes += 2u + bytes[1];
+            }
+            base = blocks_[++block].get();
+            bytes = base;
+        }
+        const std::uint8_t* const stop = base + (end & kOffsetMask);
+        while (bytes < stop) {
+            visit(bytes[0], std::span<const std::uint8_t>(bytes + 2, bytes[1]));
+            bytes += 2u + bytes[1];
+        }
+        return bytes;
+    }
 
     std::vector<Block> blocks_;
     ChunkedVector<Position> rowStarts_;

@@ -79,7 +79,8 @@ public:
     /// writeRow must empty each entry it takes.
     template <typename WriteRow>
     void forEachRow(std::span<std::span<const std::uint8_t>> fields, WriteRow&& writeRow) const {
-        // Through pointers of their own: storing a field might alias the vectors' insides.
+        // Through pointers of their own: a field stored might alias the table's members, which
+        // would then be read again for every field.
         std::span<const std::uint8_t>* const byColumn = fields.data();
         const int* const tagColumns = tagColumns_.data();
         fields_.forEachRowField(
@@ -138,8 +139,8 @@ public:
 
 private:
     /// Puts a field into the current row, under the column columnForTag gave its tag, which
-    /// must have been asked first; a later
-    /// field for the same column wins. Throws NoCurrentRow before the first row.
+    /// must have been asked first; a later field for the same column wins. Throws NoCurrentRow
+    /// before the first row.
     void storeCell(std::uint8_t tag, std::span<const std::uint8_t> field, bool padded) {
         if (fields_.rowCount() == 0) throw NoCurrentRow();
         fields_.append(tag, field, padded);
