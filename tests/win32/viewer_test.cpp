@@ -96,9 +96,19 @@ public:
         std::wstring command = L"\"" + program + L"\"";
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
-        if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                            directory.wstring().c_str(), &startup, &process_))
-            throw std::runtime_error("cannot start " + backend::wideToAnsi(program));
+        // Under wine a start has failed once, in CI, right after the previous test's viewer was
+        // ended, while the same program started in the tests before and after: a few tries
+        // tell such a moment from a program that cannot start.
+        DWORD error = 0;
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            if (CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                               directory.wstring().c_str(), &startup, &process_))
+                return;
+            error = GetLastError();
+            std::this_thread::sleep_for(200ms);
+        }
+        throw std::runtime_error("cannot start " + backend::wideToAnsi(program) + ": error " +
+                                 std::to_string(error));
     }
     RunningViewer(const RunningViewer&) = delete;
     RunningViewer& operator=(const RunningViewer&) = delete;
