@@ -15,15 +15,30 @@ std::optional<std::string> CommandLineDefinition;
 
 TMainForm::TMainForm() : TForm("TMainForm"), List(FindListView("List")) {
     if (List == nullptr) throw std::logic_error("the main form's description holds no list");
-    WindowLoadHost host(loadProgressDelay);
-    List->BeginUpdate();
-    runLoad(CommandLineDefinition ? *CommandLineDefinition
-                                  : definitionFileName(Application->ExeName()),
-            List->Table(), host);
-    List->EndUpdate();
+    List->SetModel(&model_);
+    try {
+        WindowLoadHost host(loadProgressDelay);
+        List->BeginUpdate();
+        runLoad(CommandLineDefinition ? *CommandLineDefinition
+                                      : definitionFileName(Application->ExeName()),
+                model_.table(), host);
+        List->EndUpdate();
+    } catch (...) {
+        // The model ends with this construction; the window, which outlives it, lets it go.
+        List->SetModel(nullptr);
+        throw;
+    }
+}
+
+void TMainForm::SetState(TableState state) {
+    state_ = std::move(state);
+    SetCaption(windowCaption(kApplicationTitle, state_,
+                             [](long long number) { return Application->NumberText(number); }));
 }
 
 TMainForm::~TMainForm() {
+    // The window outlives this part of the form, so it stops showing the model first.
+    List->SetModel(nullptr);
     if (MainForm == this) MainForm = nullptr;
 }
 

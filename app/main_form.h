@@ -1,5 +1,7 @@
 #pragma once
 
+#include "log_view/log_list_model.h"
+#include "log_view/window_caption.h"
 #include "platform/form.h"
 
 #include <chrono>
@@ -21,6 +23,17 @@ public:
     ~TMainForm() override;
 
     TListView* List = nullptr;
+
+    /// The log table the list shows, with the list's rules.
+    [[nodiscard]] LogListModel& Model() { return model_; }
+
+    /// The table's special states, which the caption names.
+    [[nodiscard]] const TableState& State() const { return state_; }
+    void SetState(TableState state);
+
+private:
+    LogListModel model_;
+    TableState state_;
 };
 
 /// How long the load runs before a progress window shows: half a second, or less in tests.

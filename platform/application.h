@@ -32,8 +32,7 @@ inline constexpr int IDOK = 1;
 
 /// The application object: the platform's application, the program's forms and its title.
 /// Creating it makes it the global Application; it destroys its forms before the platform's
-/// application. Texts are bytes as the device and the definition file hold them; the window
-/// system decodes them when it shows them.
+/// application. Texts are UTF-8.
 class TApplication {
 public:
     TApplication();
@@ -47,6 +46,9 @@ public:
     [[nodiscard]] const std::string& Title() const { return title_; }
     /// Names the application: its task-bar entry and the caption of the exception report.
     void SetTitle(std::string title);
+
+    /// `number` in decimal as the user's locale writes it, its digits grouped (UTF-8).
+    [[nodiscard]] std::string NumberText(long long number) const;
 
     /// The full path of the running executable, as the file functions take it.
     [[nodiscard]] std::string ExeName() const;

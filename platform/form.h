@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace quillet {
@@ -23,6 +24,10 @@ public:
 
     /// The list view the form description names `name`, or null if it names none.
     [[nodiscard]] TListView* FindListView(std::string_view name) const;
+
+    /// The window's caption, UTF-8.
+    [[nodiscard]] std::string Caption() const;
+    void SetCaption(std::string_view caption);
 
     /// Makes the window visible, placed as its description says the first time.
     void Show();

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace quillet {
 
 class TListView;
 
-/// One column of a list view as it shows it.
+/// One column of a list view as it shows it. Texts are UTF-8 as the user reads them; the
+/// parts' calls are defined with TListView.
 class TListColumn {
 public:
     TListColumn(TListView& view, int index) : view_(view), index_(index) {}
@@ -51,7 +53,7 @@ public:
     /// The text shown in column 0.
     [[nodiscard]] std::string Caption() const;
     /// Changes the text shown in column 0, and nothing else.
-    void SetCaption(std::string caption);
+    void SetCaption(std::string_view caption);
     [[nodiscard]] TSubItems SubItems() const { return TSubItems(view_, row_); }
 
 private:

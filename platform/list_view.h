@@ -1,6 +1,10 @@
 #pragma once
 
+#include "platform/list_model.h"
 #include "platform/list_parts.h"
+
+#include <string>
+#include <string_view>
 
 namespace quillet {
 
@@ -8,25 +12,24 @@ namespace backend {
 class ListWindow;
 }
 
-class LogTable;
-
 /// A report-style list view: a heading per column, one line per row, the row captions in the
 /// first column, one selected row with the highlight on its first cell, and in-place editing of
-/// that cell. It owns the log table it shows for as long as it exists and keeps nothing per
-/// row: the window system asks for the texts it shows and they are rendered from the table.
-/// Created by the form that holds it; the window system's side is the backend's ListWindow.
+/// that cell. It shows a model and keeps nothing per row: the window system asks for the texts
+/// it shows and the model gives them. Created by the form that holds it; the window system's
+/// side is the backend's ListWindow.
 class TListView {
 public:
     explicit TListView(backend::ListWindow& window) : window_(window) {}
     TListView(const TListView&) = delete;
     TListView& operator=(const TListView&) = delete;
 
-    /// The table shown; fill it between BeginUpdate and EndUpdate.
-    [[nodiscard]] LogTable& Table();
-    [[nodiscard]] const LogTable& Table() const;
-    /// Stops the view following the table until EndUpdate.
+    /// Shows `model`, which must outlive the view or be replaced first; null shows nothing.
+    void SetModel(ListModel* model);
+    [[nodiscard]] ListModel* Model() const { return model_; }
+
+    /// Stops the view following the model until EndUpdate.
     void BeginUpdate();
-    /// Shows the table as it now is, each column as wide as the table says.
+    /// Shows the model as it now is, each column as wide as the model says.
     void EndUpdate();
 
     [[nodiscard]] TListColumns Columns() { return TListColumns(*this); }
@@ -35,14 +38,51 @@ public:
     /// The width column `column` shows now, in pixels (the user may have dragged it).
     [[nodiscard]] int ColumnWidth(int column) const;
     void SetColumnWidth(int column, int width);
-    /// Changes the text shown in column 0 of `row`, and nothing else.
-    void SetRowCaption(int row, std::string caption);
 
     /// The window system's side, for the platform layer and its tests.
     [[nodiscard]] backend::ListWindow& Window() const { return window_; }
 
 private:
     backend::ListWindow& window_;
+    ListModel* model_ = nullptr;
 };
+
+// The parts reach the model through the view; without a model the view shows nothing.
+
+inline std::string TListColumn::Caption() const {
+    return view_.Model()->columnCaption(index_);
+}
+
+inline int TListColumn::Width() const {
+    return view_.ColumnWidth(index_);
+}
+
+inline void TListColumn::SetWidth(int width) {
+    view_.SetColumnWidth(index_, width);
+}
+
+inline int TListColumns::Count() const {
+    return view_.Model() != nullptr ? view_.Model()->columnCount() : 0;
+}
+
+inline int TSubItems::Count() const {
+    return view_.Model() != nullptr ? view_.Model()->columnCount() - 1 : 0;
+}
+
+inline std::string TSubItems::operator[](int index) const {
+    return view_.Model()->text(row_, index + 1);
+}
+
+inline std::string TListItem::Caption() const {
+    return view_.Model()->text(row_, 0);
+}
+
+inline void TListItem::SetCaption(std::string_view caption) {
+    view_.Model()->setRowCaption(row_, caption);
+}
+
+inline int TListItems::Count() const {
+    return view_.Model() != nullptr ? view_.Model()->rowCount() : 0;
+}
 
 } // namespace quillet

@@ -1,8 +1,11 @@
 #include "text/shown_text.h"
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <cstring>
+#include <stdexcept>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -107,6 +110,23 @@ std::string shownText(std::string_view bytes) {
     std::string text(bytes.size() * kMaxShownBytesPerByte, '\0');
     text.resize(shownText(bytes, text.data()));
     return text;
+}
+
+std::string typedBytes(std::string_view text) {
+#ifdef _WIN32
+    if (text.empty()) return {};
+    if (text.size() > INT_MAX) throw std::length_error("text too long");
+    const int length = static_cast<int>(text.size());
+    std::wstring wide(text.size(), L'\0');
+    const int units = MultiByteToWideChar(CP_UTF8, 0, text.data(), length, wide.data(), length);
+    const int needed =
+        WideCharToMultiByte(CP_ACP, 0, wide.data(), units, nullptr, 0, nullptr, nullptr);
+    std::string bytes(static_cast<std::size_t>(std::max(needed, 0)), '\0');
+    WideCharToMultiByte(CP_ACP, 0, wide.data(), units, bytes.data(), needed, nullptr, nullptr);
+    return bytes;
+#else
+    return std::string(text);
+#endif
 }
 
 } // namespace quillet

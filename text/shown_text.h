@@ -24,4 +24,9 @@ std::size_t shownText(std::string_view bytes, char* out);
 /// shownText into a string.
 [[nodiscard]] std::string shownText(std::string_view bytes);
 
+/// The bytes a text the user typed (UTF-8) is kept as, so that shownText shows it again: on
+/// Windows the text in the system's ANSI code page, whose default character stands for a
+/// character the code page lacks; elsewhere the UTF-8 itself.
+[[nodiscard]] std::string typedBytes(std::string_view text);
+
 } // namespace quillet

@@ -6,9 +6,9 @@
 
 #include "app/load_sequence.h"
 #include "bench/bench_log.h"
+#include "log_view/log_list_model.h"
+#include "platform/qt/list_model_adapter.h"
 #include "platform/qt/list_window.h"
-#include "platform/qt/log_table_model.h"
-#include "table/log_table.h"
 
 #include <QApplication>
 #include <QTest>
@@ -26,29 +26,38 @@ using quillet::backend::ListWindow;
 
 constexpr int kTypeAheadRows = 10'000'000;
 
+/// A list window with the log table it shows.
+struct ShownTable {
+    quillet::LogListModel model;
+    std::unique_ptr<ListWindow> list = std::make_unique<ListWindow>();
+    ShownTable() { list->showModel(&model); }
+    ~ShownTable() { list->showModel(nullptr); }
+    ListWindow* get() const { return list.get(); }
+};
+
 // Built once for all runs of a benchmark and closed before the application ends.
-std::unique_ptr<ListWindow> typeAheadList;
-std::unique_ptr<ListWindow> fitList;
+std::unique_ptr<ShownTable> typeAheadList;
+std::unique_ptr<ShownTable> fitList;
 
 /// A shown list of `rows` empty rows, a thousand of them with edited captions.
-std::unique_ptr<ListWindow> bigList(int rows) {
-    auto list = std::make_unique<ListWindow>();
-    list->beginUpdate();
-    quillet::LogTable& table = list->Model().table();
+std::unique_ptr<ShownTable> bigList(int rows) {
+    auto list = std::make_unique<ShownTable>();
+    list->list->beginUpdate();
+    quillet::LogTable& table = list->model.table();
     for (int row = 0; row < rows; ++row)
         table.startRow();
     for (int row = 0; row < rows; row += rows / 1000)
         table.setRowCaption(row, "edited " + std::to_string(row));
-    list->endUpdate();
-    list->resize(404, 189);
-    list->show();
-    list->setFocus();
+    list->list->endUpdate();
+    list->list->resize(404, 189);
+    list->list->show();
+    list->list->setFocus();
     return list;
 }
 
 void typeAhead(benchmark::State& state, Qt::Key key) {
     if (typeAheadList == nullptr) typeAheadList = bigList(kTypeAheadRows);
-    ListWindow* list = typeAheadList.get();
+    ListWindow* list = typeAheadList->get();
     // Every press starts a fresh search, the most a press can cost.
     QApplication::setKeyboardInputInterval(-1);
     for (auto _ : state)
@@ -67,24 +76,24 @@ void fitColumns(benchmark::State& state) {
         state.SkipWithError("QUILLET_LIST_BENCH_DEFINITION names no definition");
         return;
     }
-    std::unique_ptr<ListWindow>& list = fitList;
+    std::unique_ptr<ShownTable>& list = fitList;
     if (list == nullptr) {
-        list = std::make_unique<ListWindow>();
+        list = std::make_unique<ShownTable>();
         const std::filesystem::path path = std::filesystem::absolute(definition);
         const auto previous = std::filesystem::current_path();
         std::filesystem::current_path(path.parent_path());
         quillet::bench::RecordingHost host;
-        list->beginUpdate();
-        quillet::runLoad(path.filename().string(), list->Model().table(), host);
-        list->endUpdate();
+        list->list->beginUpdate();
+        quillet::runLoad(path.filename().string(), list->model.table(), host);
+        list->list->endUpdate();
         std::filesystem::current_path(previous);
     }
-    const int columns = list->Model().columnCount();
+    const int columns = list->list->Model().columnCount();
     for (auto _ : state) {
         for (int column = 0; column < columns; ++column)
-            list->fitColumn(column);
+            list->list->fitColumn(column);
     }
-    state.counters["rows"] = list->Model().rowCount();
+    state.counters["rows"] = list->list->Model().rowCount();
     state.counters["columns"] = columns;
     // What one double click costs at worst: the slowest column is at most this.
     state.counters["ms_per_column"] = benchmark::Counter(

@@ -1,9 +1,8 @@
 #include "platform/application.h"
 
-#include "platform/qt/device_text.h"
-
 #include <QApplication>
 #include <QFile>
+#include <QLocale>
 #include <QMessageBox>
 #include <QMetaObject>
 
@@ -46,6 +45,13 @@ void TApplication::SetTitle(std::string title) {
     title_ = std::move(title);
 }
 
+std::string TApplication::NumberText(long long number) const {
+    QLocale locale = QLocale::system();
+    // The C locale would write no separator at all; every other writes its own.
+    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
+    return locale.toString(number).toStdString();
+}
+
 std::string TApplication::ExeName() const {
     // The name as the C library's file functions take it.
     return QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString();
@@ -64,7 +70,9 @@ void TApplication::Terminate() {
 
 int TApplication::MessageBox(std::string_view text, std::string_view caption, unsigned flags) {
     QMessageBox box((flags & MB_ICONSTOP) != 0 ? QMessageBox::Critical : QMessageBox::NoIcon,
-                    deviceText(caption), deviceText(text), QMessageBox::Ok);
+                    QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())),
+                    QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
+                    QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     box.exec();
     return IDOK;

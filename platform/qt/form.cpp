@@ -18,6 +18,15 @@ TListView* TForm::FindListView(std::string_view name) const {
     return list != nullptr ? &list->Facade() : nullptr;
 }
 
+std::string TForm::Caption() const {
+    return window_->windowTitle().toStdString();
+}
+
+void TForm::SetCaption(std::string_view caption) {
+    window_->setWindowTitle(
+        QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
+}
+
 void TForm::Show() {
     window_->show();
 }

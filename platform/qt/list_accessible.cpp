@@ -1,7 +1,7 @@
 #include "platform/qt/list_accessible.h"
 
 #include "platform/qt/list_window.h"
-#include "platform/qt/log_table_model.h"
+#include "platform/qt/list_model_adapter.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -51,7 +51,7 @@ public:
     [[nodiscard]] QString text(QAccessible::Text kind) const override {
         if (!isValid() || (kind != QAccessible::Name && kind != QAccessible::Description))
             return {};
-        const LogTableModel& model = list_->Model();
+        const ListModelAdapter& model = list_->Model();
         if (heading()) return model.headerData(column_, Qt::Horizontal, Qt::DisplayRole).toString();
         return model.data(model.index(row_, column_), Qt::DisplayRole).toString();
     }
@@ -193,7 +193,7 @@ public:
         return list().Model().headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
     }
     [[nodiscard]] QString rowDescription(int row) const override {
-        const LogTableModel& model = list().Model();
+        const ListModelAdapter& model = list().Model();
         return model.data(model.index(row, 0), Qt::DisplayRole).toString();
     }
     [[nodiscard]] int selectedColumnCount() const override { return 0; }

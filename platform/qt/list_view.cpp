@@ -1,18 +1,14 @@
 #include "platform/list_view.h"
 
 #include "platform/qt/list_window.h"
-#include "platform/qt/log_table_model.h"
 
 #include <QHeaderView>
 
 namespace quillet {
 
-LogTable& TListView::Table() {
-    return window_.Model().table();
-}
-
-const LogTable& TListView::Table() const {
-    return window_.Model().table();
+void TListView::SetModel(ListModel* model) {
+    model_ = model;
+    window_.showModel(model);
 }
 
 void TListView::BeginUpdate() {
@@ -29,10 +25,6 @@ int TListView::ColumnWidth(int column) const {
 
 void TListView::SetColumnWidth(int column, int width) {
     window_.horizontalHeader()->resizeSection(column, width);
-}
-
-void TListView::SetRowCaption(int row, std::string caption) {
-    window_.Model().setRowCaption(row, std::move(caption));
 }
 
 } // namespace quillet

@@ -1,10 +1,8 @@
 #include "platform/qt/list_window.h"
 
-#include "platform/qt/device_text.h"
 #include "platform/qt/first_cell_selection.h"
 #include "platform/qt/list_accessible.h"
-#include "platform/qt/log_table_model.h"
-#include "platform/type_ahead.h"
+#include "platform/qt/list_model_adapter.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -22,23 +20,33 @@
 
 namespace quillet::backend {
 
-namespace {
+/// Texts measured in the heading's font and the list's, with the margins each place adds.
+class ListWindow::Measure final : public TextMeasure {
+public:
+    explicit Measure(const ListWindow& list) : list_(list) {}
+    [[nodiscard]] int width(TextPlace place, std::string_view text) const override {
+        const QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+        if (place == TextPlace::Heading) {
+            return list_.header_->fontMetrics().horizontalAdvance(shown) + list_.headingPadding();
+        }
+        return list_.fontMetrics().horizontalAdvance(shown) + list_.cellPadding();
+    }
 
-constexpr int kMaxColumnWidth =
-    LogTable::kPixelsPerCharacter * static_cast<int>(kMaxFieldTextLength);
-
-} // namespace
+private:
+    const ListWindow& list_;
+};
 
 ListWindow::ListWindow(QWidget* parent)
-    : QAbstractItemView(parent), model_(new LogTableModel(this)),
-      header_(new QHeaderView(Qt::Horizontal, this)) {
+    : QAbstractItemView(parent), model_(new ListModelAdapter(this)),
+      header_(new QHeaderView(Qt::Horizontal, this)), measure_(std::make_unique<Measure>(*this)) {
     setModel(model_);
     QItemSelectionModel* plain = selectionModel();
     setSelectionModel(new FirstCellSelection(model_, this));
     delete plain;
 
     header_->setModel(model_);
-    header_->setDefaultSectionSize(LogTable::kDefaultColumnWidth);
+    // The width a column has until its model says otherwise.
+    header_->setDefaultSectionSize(50);
     header_->setMinimumSectionSize(0);
     header_->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     // The table's widths rule: nothing is sized to its contents, and headings do not sort.
@@ -52,11 +60,14 @@ ListWindow::ListWindow(QWidget* parent)
     connect(header_, &QHeaderView::sectionHandleDoubleClicked, this,
             [this](int column) { fitColumn(column); });
     connect(header_, &QHeaderView::sectionResized, this, [this](int column, int, int width) {
-        model_->table().setColumnWidth(column, width);
+        if (ListModel* source = model_->source()) source->setColumnWidth(column, width);
         updateGeometries();
         viewport()->update();
     });
     connect(header_, &QHeaderView::sectionCountChanged, this, [this] { updateGeometries(); });
+    // A model shown afresh, and columns it gains, take the widths the model gives them.
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] { showModelWidths(); });
+    connect(model_, &QAbstractItemModel::columnsInserted, this, [this] { showModelWidths(); });
 
     setHorizontalScrollMode(ScrollPerPixel);
     setVerticalScrollMode(ScrollPerItem);
@@ -64,16 +75,28 @@ ListWindow::ListWindow(QWidget* parent)
     installListAccessibility();
 }
 
+ListWindow::~ListWindow() = default;
+
+void ListWindow::showModel(ListModel* model) {
+    model_->setSource(model);
+    applyRowLimit();
+}
+
 void ListWindow::beginUpdate() {
-    model_->beginFill();
+    model_->beginUpdate();
 }
 
 void ListWindow::endUpdate() {
-    model_->endFill();
-    const LogTable& table = model_->table();
-    for (int column = 0; column < table.columnCount(); ++column)
-        header_->resizeSection(column, table.columnWidth(column));
+    model_->endUpdate();
+}
+
+void ListWindow::showModelWidths() {
+    const ListModel* source = model_->source();
+    if (source == nullptr) return;
+    for (int column = 0; column < source->columnCount(); ++column)
+        header_->resizeSection(column, source->columnWidth(column));
     updateGeometries();
+    viewport()->update();
 }
 
 void ListWindow::setGridLines(bool on) {
@@ -300,27 +323,19 @@ void ListWindow::changeEvent(QEvent* event) {
 
 void ListWindow::fitRowsToFont() {
     rowHeight_ = fontMetrics().height() + 4;
-    // A log too long or too wide for int pixels fails its load instead.
-    model_->table().setLimits(INT_MAX / rowHeight_, INT_MAX / kMaxColumnWidth);
+    applyRowLimit();
     updateGeometries();
     viewport()->update();
+}
+
+void ListWindow::applyRowLimit() {
+    // A model too long for int pixels refuses its rows instead.
+    if (ListModel* source = model_->source()) source->setMaxRows(INT_MAX / rowHeight_);
 }
 
 } // namespace quillet::backend
 
 namespace quillet::backend {
-
-namespace {
-
-/// A text as one field of a copied line: tabs and line breaks would split it.
-QString copiedField(QString text) {
-    for (QChar& c : text) {
-        if (c == u'\t' || c == u'\r' || c == u'\n') c = u' ';
-    }
-    return text;
-}
-
-} // namespace
 
 int ListWindow::cellPadding() const {
     // As the item delegate draws: the style's text margin on either side, and the grid line,
@@ -333,51 +348,28 @@ int ListWindow::headingPadding() const {
     return 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header_);
 }
 
+const TextMeasure& ListWindow::measure() const {
+    return *measure_;
+}
+
 void ListWindow::fitColumn(int column) {
-    const LogTable& table = model_->table();
-    if (column < 0 || column >= table.columnCount()) return;
-    const int captionWidth =
-        header_->fontMetrics().horizontalAdvance(deviceText(table.columnCaption(column)));
-    int textWidth = 0;
-    const QFontMetrics metrics = fontMetrics();
-    const auto measure = [&](const std::string& text) {
-        textWidth = std::max(textWidth, metrics.horizontalAdvance(deviceText(text)));
-    };
-    if (column == 0) {
-        // The last row has the longest number; edits may be longer still.
-        if (table.rowCount() > 0) measure(std::to_string(table.rowCount()));
-        for (const auto& [row, caption] : table.editedCaptions())
-            measure(caption);
-    } else if (const int row = table.longestTextRow(column); row >= 0) {
-        measure(table.cellText(row, column));
-    }
-    header_->resizeSection(column,
-                           std::max(captionWidth + headingPadding(), textWidth + cellPadding()));
+    const ListModel* source = model_->source();
+    if (source == nullptr || column < 0 || column >= source->columnCount()) return;
+    header_->resizeSection(column, source->fittingWidth(column, *measure_));
 }
 
-QString ListWindow::rowLine(int row) const {
-    const LogTable& table = model_->table();
-    QStringList fields{copiedField(deviceText(table.rowCaption(row)))};
-    std::vector<std::string> cells;
-    table.rowCells(row, cells);
-    for (const std::string& cell : cells)
-        fields << copiedField(deviceText(cell));
-    return fields.join(u'\t') + u'\n';
-}
-
-QString ListWindow::captionsLine() const {
-    const LogTable& table = model_->table();
-    QStringList fields;
-    for (int column = 0; column < table.columnCount(); ++column)
-        fields << copiedField(deviceText(table.columnCaption(column)));
-    return fields.join(u'\t') + u'\n';
+void ListWindow::fitAllColumns() {
+    for (int column = 0; column < header_->count(); ++column)
+        fitColumn(column);
 }
 
 void ListWindow::copySelectedRow(bool withCaptions) const {
+    const ListModel* source = model_->source();
+    if (source == nullptr) return;
     const QModelIndexList selected = selectionModel()->selectedIndexes();
-    QString text = withCaptions ? captionsLine() : QString();
-    if (!selected.isEmpty()) text += rowLine(selected.first().row());
-    if (!text.isEmpty()) QGuiApplication::clipboard()->setText(text);
+    const std::string text =
+        source->copyText(selected.isEmpty() ? -1 : selected.first().row(), withCaptions, "\n");
+    if (!text.empty()) QGuiApplication::clipboard()->setText(qText(text));
 }
 
 void ListWindow::keyPressEvent(QKeyEvent* event) {
@@ -388,6 +380,11 @@ void ListWindow::keyPressEvent(QKeyEvent* event) {
     }
     if (event->matches(QKeySequence::Copy)) {
         copySelectedRow(false);
+        return;
+    }
+    if (event->key() == Qt::Key_Plus && (event->modifiers() & Qt::KeypadModifier) &&
+        modifiers == Qt::ControlModifier) {
+        fitAllColumns();
         return;
     }
     QAbstractItemView::keyPressEvent(event);
@@ -405,12 +402,14 @@ void ListWindow::keyboardSearch(const QString& search) {
     const QModelIndex current = currentIndex();
     const int start = current.isValid() ? current.row() + (typed_.size() == 1 ? 1 : 0) : 0;
     const int top = topRow();
+    const ListModel* source = model_->source();
+    if (source == nullptr) return;
     const QString typed = typed_;
-    const int row =
-        typeAheadRow(model_->table(), deviceBytes(typed), start, top, top + pageRows() - 1,
-                     [&typed](const std::string& caption) {
-                         return deviceText(caption).startsWith(typed, Qt::CaseInsensitive);
-                     });
+    const int row = source->typedRow(
+        typed.toStdString(), start, top, top + pageRows() - 1, [&typed](std::string_view caption) {
+            return QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size()))
+                .startsWith(typed, Qt::CaseInsensitive);
+        });
     if (row < 0) return;
     const QModelIndex found = model_->index(row, 0);
     setCurrentIndex(found);
@@ -429,10 +428,10 @@ void ListWindow::selectionChanged(const QItemSelection& selected,
         announce(QAccessible::Selection, index);
 }
 
-void ListWindow::tipWhenCutOff(const QPoint& at, const QString& shown, int room, QWidget* over,
-                               const QRect& place) {
-    if (QFontMetrics(over->font()).horizontalAdvance(shown) > room)
-        QToolTip::showText(at, shown, over, place);
+void ListWindow::tipWhenCutOff(const QPoint& at, TextPlace place, const QString& shown,
+                               int columnWidth, QWidget* over, const QRect& area) {
+    if (isTextCut(*measure_, place, shown.toStdString(), columnWidth))
+        QToolTip::showText(at, shown, over, area);
     else
         QToolTip::hideText();
 }
@@ -446,8 +445,9 @@ bool ListWindow::viewportEvent(QEvent* event) {
             return true;
         }
         const QRect cell = visualRect(index);
-        tipWhenCutOff(help->globalPos(), model_->data(index, Qt::DisplayRole).toString(),
-                      header_->sectionSize(index.column()) - cellPadding(), viewport(), cell);
+        tipWhenCutOff(help->globalPos(), TextPlace::Cell,
+                      model_->data(index, Qt::DisplayRole).toString(),
+                      header_->sectionSize(index.column()), viewport(), cell);
         return true;
     }
     return QAbstractItemView::viewportEvent(event);
@@ -463,9 +463,9 @@ bool ListWindow::eventFilter(QObject* watched, QEvent* event) {
         }
         const int width = header_->sectionSize(column);
         const QRect heading(header_->sectionViewportPosition(column), 0, width, header_->height());
-        tipWhenCutOff(help->globalPos(),
-                      model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString(),
-                      width - headingPadding(), header_->viewport(), heading);
+        tipWhenCutOff(help->globalPos(), TextPlace::Heading,
+                      model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString(), width,
+                      header_->viewport(), heading);
         return true;
     }
     return QAbstractItemView::eventFilter(watched, event);

@@ -6,35 +6,40 @@
 #include <QAccessible>
 #include <QElapsedTimer>
 
+#include <memory>
+
 class QHeaderView;
 
 namespace quillet {
 
-class LogTable;
-class LogTableModel;
+class ListModelAdapter;
 
 namespace backend {
 
 /// The report-style list view on Qt: a heading per column, one line per row, the row captions in
-/// the first column. It owns the log table it shows for as long as it exists. All rows are one
-/// line high, so the view keeps nothing per row: it finds a row on screen by arithmetic and
-/// renders only the cells it paints, and millions of rows cost no more than their table.
+/// the first column. All rows are one line high, so the view keeps nothing per row: it finds a
+/// row on screen by arithmetic and asks its model for only the cells it paints, and millions of
+/// rows cost no more than the model.
 class ListWindow : public QAbstractItemView {
     Q_OBJECT
     Q_PROPERTY(bool gridLines READ gridLines WRITE setGridLines)
 
 public:
     explicit ListWindow(QWidget* parent = nullptr);
+    ~ListWindow() override;
 
     /// The list view as the program uses it.
     [[nodiscard]] TListView& Facade() { return facade_; }
 
-    /// Stops the view following the table until endUpdate.
+    /// Shows `model` (null: nothing), each column as wide as the model says.
+    void showModel(ListModel* model);
+    /// Stops the view following the model until endUpdate.
     void beginUpdate();
-    /// Shows the table as it now is, each column as wide as the table says.
+    /// Shows the model as it now is, each column as wide as the model says.
     void endUpdate();
 
-    [[nodiscard]] LogTableModel& Model() const { return *model_; }
+    /// The model as Qt's views and accessibility see it.
+    [[nodiscard]] ListModelAdapter& Model() const { return *model_; }
 
     /// The column headings.
     [[nodiscard]] QHeaderView* horizontalHeader() const { return header_; }
@@ -54,12 +59,11 @@ public:
     /// Makes `column` as wide as the wider of its caption and its longest text, as a double
     /// click on the divider right of its heading does.
     void fitColumn(int column);
+    /// Fits every column, as Ctrl with the keypad's plus does.
+    void fitAllColumns();
 
-    /// `row` as Ctrl+C copies it: the caption and each cell as shown, separated by tabs, with
-    /// tabs and line breaks inside a text as spaces, ending with a line feed.
-    [[nodiscard]] QString rowLine(int row) const;
-    /// The column captions as one line, in the same form.
-    [[nodiscard]] QString captionsLine() const;
+    /// How wide a text shows in a heading or a cell, with the room around it.
+    [[nodiscard]] const TextMeasure& measure() const;
 
     /// Tells screen readers that `kind` happened to the cell at `index`.
     void announce(QAccessible::Event kind, const QModelIndex& index);
@@ -97,18 +101,24 @@ private:
     [[nodiscard]] int pageRows() const;
     [[nodiscard]] int rowAt(int y) const;
     void fitRowsToFont();
+    /// Tells the model how many rows fit in int pixels at the current row height.
+    void applyRowLimit();
     void paintGrid(QPainter& painter, int firstRow, int lastRow) const;
     void copySelectedRow(bool withCaptions) const;
-    /// The whole text as a tooltip when `shown` is cut off in `room` pixels; otherwise none.
-    void tipWhenCutOff(const QPoint& at, const QString& shown, int room, QWidget* over,
-                       const QRect& place);
+    /// Each column as wide as the model says.
+    void showModelWidths();
+    /// The whole text as a tooltip when `shown` is cut off in its column; otherwise none.
+    void tipWhenCutOff(const QPoint& at, TextPlace place, const QString& shown, int columnWidth,
+                       QWidget* over, const QRect& area);
 
-    LogTableModel* model_;
+    ListModelAdapter* model_;
     QHeaderView* header_;
     bool gridLines_ = false;
     int rowHeight_ = 1;
     QString typed_;
     QElapsedTimer typedAt_;
+    class Measure;
+    std::unique_ptr<Measure> measure_;
     TListView facade_{*this};
 };
 

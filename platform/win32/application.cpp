@@ -2,6 +2,7 @@
 #include "platform/win32/application_window.h"
 
 #include "platform/application.h"
+#include "platform/win32/text.h"
 
 #include <string>
 
@@ -31,6 +32,20 @@ void TApplication::Initialize(int& /*argc*/, char** /*argv*/) {
 void TApplication::SetTitle(std::string title) {
     title_ = std::move(title);
     if (native_ != nullptr) native_->setTitle(title_);
+}
+
+std::string TApplication::NumberText(long long number) const {
+    const std::wstring digits = std::to_wstring(number);
+    wchar_t formatted[96] = {};
+    if (GetNumberFormatW(LOCALE_USER_DEFAULT, 0, digits.c_str(), nullptr, formatted, 96) <= 0)
+        return std::to_string(number);
+    // The locale's own form has decimals, which a count has none of.
+    std::wstring text = formatted;
+    wchar_t decimal[8] = {};
+    if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, decimal, 8) > 0 && decimal[0] != 0) {
+        if (const std::size_t at = text.rfind(decimal); at != std::wstring::npos) text.resize(at);
+    }
+    return backend::wideToUtf8(text);
 }
 
 std::string TApplication::ExeName() const {

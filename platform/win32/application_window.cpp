@@ -1,8 +1,10 @@
 #include "platform/win32/application_window.h"
 
+#include "platform/win32/list_window.h"
 #include "platform/win32/text.h"
 #include "platform/win32/window_procedure.h"
 
+#include <iterator>
 #include <stdexcept>
 #include <vector>
 
@@ -51,7 +53,56 @@ Application::~Application() {
 }
 
 void Application::setTitle(std::string_view title) {
-    SetWindowTextW(window_, ansiToWide(title).c_str());
+    SetWindowTextW(window_, utf8ToWide(title).c_str());
+}
+
+namespace {
+
+std::vector<HWND> modelessDialogs;
+
+/// The program's keys, as commands of the list (ListWindow::Command).
+HACCEL programKeys() {
+    static const HACCEL keys = [] {
+        ACCEL table[] = {
+            {FVIRTKEY | FCONTROL, 'C', ListWindow::kCopyRow},
+            {FVIRTKEY | FCONTROL, VK_INSERT, ListWindow::kCopyRow},
+            {FVIRTKEY | FCONTROL | FSHIFT, 'C', ListWindow::kCopyWithCaptions},
+            {FVIRTKEY | FCONTROL, VK_ADD, ListWindow::kFitAllColumns},
+        };
+        return CreateAcceleratorTableW(table, static_cast<int>(std::size(table)));
+    }();
+    return keys;
+}
+
+/// Whether `window` is a text editor, which keeps Ctrl+C and its kind for its own text.
+bool isEditor(HWND window) {
+    wchar_t name[16] = {};
+    return window != nullptr && GetClassNameW(window, name, 16) > 0 &&
+           CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, name, -1, L"Edit", -1) == CSTR_EQUAL;
+}
+
+bool takenByDialog(MSG& message) {
+    for (const HWND dialog : modelessDialogs) {
+        if (IsWindow(dialog) && IsDialogMessageW(dialog, &message)) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void addModelessDialog(HWND dialog) {
+    modelessDialogs.push_back(dialog);
+}
+
+void removeModelessDialog(HWND dialog) {
+    std::erase(modelessDialogs, dialog);
+}
+
+bool takeProgramKey(MSG& message) {
+    if (takenByDialog(message)) return true;
+    const HWND topLevel = message.hwnd != nullptr ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
+    return topLevel != nullptr && !isEditor(message.hwnd) &&
+           TranslateAcceleratorW(topLevel, programKeys(), &message) != 0;
 }
 
 void runMessageLoop() {
@@ -60,8 +111,10 @@ void runMessageLoop() {
         const BOOL got = GetMessageW(&message, nullptr, 0, 0);
         if (got == 0) break;
         if (got == -1) throwLastError("GetMessage");
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
+        if (!takeProgramKey(message)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
         rethrowWindowError();
     }
 }
@@ -71,8 +124,8 @@ void postQuit() {
 }
 
 int messageBox(HWND owner, std::string_view text, std::string_view caption, UINT flags) {
-    const std::wstring wideText = ansiToWide(text);
-    const std::wstring wideCaption = ansiToWide(caption);
+    const std::wstring wideText = utf8ToWide(text);
+    const std::wstring wideCaption = utf8ToWide(caption);
     // The box disables its owner only, and the owner is hidden: the program's visible windows
     // are disabled here as for any modal box, and the one active before is active again after.
     const HWND active = GetActiveWindow();

@@ -18,7 +18,7 @@ public:
     /// The hidden window.
     [[nodiscard]] HWND handle() const { return window_; }
 
-    /// `title` is bytes in the ANSI code page.
+    /// `title` is UTF-8.
     void setTitle(std::string_view title);
 
     LRESULT handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -28,14 +28,24 @@ private:
 };
 
 /// Processes this thread's messages until a quit message; rethrows what a window procedure
-/// threw.
+/// threw. The program's keys (Ctrl+C and its kind) become commands to the top-level window they
+/// were typed in, except in a text editor, which keeps its own; modeless dialogs take their
+/// keys (Tab, Enter, Esc) as dialogs do.
 void runMessageLoop();
+
+/// Whether `message` was taken as one of the program's keys or by a modeless dialog, as the
+/// message loop takes it before it dispatches anything; a loop of a test's own calls it too.
+bool takeProgramKey(MSG& message);
+
+/// Makes `dialog` take its keys as a dialog in the message loop, until it is destroyed.
+void addModelessDialog(HWND dialog);
+void removeModelessDialog(HWND dialog);
 
 /// Posts a quit message to this thread's queue and returns.
 void postQuit();
 
 /// A modal box owned by `owner` (none if null), `flags` passed to the system unchanged; the
-/// thread's other windows take no input meanwhile. Texts are bytes in the ANSI code page.
+/// thread's other windows take no input meanwhile. Texts are UTF-8.
 int messageBox(HWND owner, std::string_view text, std::string_view caption, UINT flags);
 
 } // namespace quillet::backend

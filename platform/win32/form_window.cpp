@@ -178,6 +178,10 @@ LRESULT FormWindow::handleMessage(HWND window, UINT message, WPARAM wParam, LPAR
         if (list_ != nullptr && header.hwndFrom == list_->handle()) return list_->notify(header);
         break;
     }
+    case WM_COMMAND:
+        // The keys of the message loop's accelerators.
+        if (HIWORD(wParam) == 1 && list_ != nullptr && list_->command(LOWORD(wParam))) return 0;
+        break;
     case WM_CLOSE:
         onClose();
         return 0;

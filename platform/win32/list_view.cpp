@@ -5,12 +5,9 @@
 
 namespace quillet {
 
-LogTable& TListView::Table() {
-    return window_.table();
-}
-
-const LogTable& TListView::Table() const {
-    return window_.table();
+void TListView::SetModel(ListModel* model) {
+    model_ = model;
+    window_.showModel(model);
 }
 
 void TListView::BeginUpdate() {
@@ -27,10 +24,6 @@ int TListView::ColumnWidth(int column) const {
 
 void TListView::SetColumnWidth(int column, int width) {
     window_.setColumnWidth(column, width);
-}
-
-void TListView::SetRowCaption(int row, std::string caption) {
-    window_.setRowCaption(row, std::move(caption));
 }
 
 } // namespace quillet

@@ -1,30 +1,22 @@
 #include "platform/win32/list_window.h"
 
-#include "platform/type_ahead.h"
 #include "platform/win32/dpi.h"
 #include "platform/win32/text.h"
 #include "platform/win32/window_procedure.h"
+
+#include <windowsx.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
 #include <stdexcept>
-#include <vector>
 
 namespace quillet::backend {
 
 namespace {
 
-constexpr int kMaxColumnWidth =
-    LogTable::kPixelsPerCharacter * static_cast<int>(kMaxFieldTextLength);
 // What the control adds to a text's width in a cell, at 96 dpi.
 constexpr int kTextPadding = 12;
-
-/// One line of text for the clipboard: a tab, CR or LF inside a text would split the row.
-void appendOneLine(std::string& line, std::string_view text) {
-    for (const char c : text)
-        line += c == '\t' || c == '\r' || c == '\n' ? ' ' : c;
-}
 
 [[nodiscard]] bool startsWithIgnoringCase(std::wstring_view text, std::wstring_view prefix,
                                           bool whole) {
@@ -36,6 +28,21 @@ void appendOneLine(std::string& line, std::string_view text) {
 }
 
 } // namespace
+
+/// Texts measured as the control measures them, in the list's font, with the control's margins.
+class ListWindow::Measure final : public TextMeasure {
+public:
+    explicit Measure(const ListWindow& list) : list_(list) {}
+    [[nodiscard]] int width(TextPlace, std::string_view text) const override {
+        const std::wstring shown = utf8ToWide(text);
+        return static_cast<int>(SendMessageW(list_.window_, LVM_GETSTRINGWIDTHW, 0,
+                                             reinterpret_cast<LPARAM>(shown.c_str()))) +
+               scaled(kTextPadding, list_.dpi_);
+    }
+
+private:
+    const ListWindow& list_;
+};
 
 ListWindow::ListWindow(HWND parent, const ListViewDesign& design, int dpi)
     : design_(design), dpi_(dpi) {
@@ -50,13 +57,55 @@ ListWindow::ListWindow(HWND parent, const ListViewDesign& design, int dpi)
     // The control would fit a column by asking for every row's text, which on a log of millions
     // of rows takes minutes: the list fits columns itself.
     SetWindowSubclass(window_, &ListWindow::listProcedure, 0, reinterpret_cast<DWORD_PTR>(this));
+    header_ = ListView_GetHeader(window_);
+    if (header_ != nullptr)
+        SetWindowSubclass(header_, &ListWindow::headerProcedure, 0,
+                          reinterpret_cast<DWORD_PTR>(this));
     DWORD extended = LVS_EX_DOUBLEBUFFER;
     if (design.gridLines) extended |= LVS_EX_GRIDLINES;
     ListView_SetExtendedListViewStyleEx(window_, extended, extended);
-    // Rows are found by index in ints, and the control holds no more than kMaxRows: a longer
-    // log fails its load like any exhausted resource.
-    table_.setLimits(kMaxRows, INT_MAX / kMaxColumnWidth);
+    createTips();
     showTable();
+}
+
+ListWindow::~ListWindow() {
+    showModel(nullptr);
+    if (tips_ != nullptr) DestroyWindow(tips_);
+    if (header_ != nullptr) RemoveWindowSubclass(header_, &ListWindow::headerProcedure, 0);
+    if (window_ != nullptr) RemoveWindowSubclass(window_, &ListWindow::listProcedure, 0);
+}
+
+void ListWindow::createTips() {
+    // One tip for the cells and one for the headings, each with its text asked for when it
+    // shows; the tips watch the mouse over their window themselves.
+    tips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX,
+                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_,
+                            nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (tips_ == nullptr) return; // the list works without its tips
+    for (const HWND over : {window_, header_}) {
+        if (over == nullptr) continue;
+        TTTOOLINFOW tool{};
+        tool.cbSize = sizeof(tool);
+        tool.uFlags = TTF_SUBCLASS | TTF_TRANSPARENT;
+        tool.hwnd = over;
+        tool.uId = reinterpret_cast<UINT_PTR>(over);
+        tool.lpszText = LPSTR_TEXTCALLBACKW;
+        SendMessageW(tips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+    // A text as long as a field can make goes on several lines rather than off the screen.
+    SendMessageW(tips_, TTM_SETMAXTIPWIDTH, 0, scaled(600, dpi_));
+}
+
+void ListWindow::showModel(ListModel* model) {
+    if (model_ != nullptr && model_->observer() == this) model_->setObserver(nullptr);
+    model_ = model;
+    if (model_ != nullptr) {
+        model_->setObserver(this);
+        // Rows are found by index in ints, and the control holds no more than kMaxRows: a
+        // longer log fails its load like any exhausted resource.
+        model_->setMaxRows(kMaxRows);
+    }
+    if (window_ != nullptr) showTable();
 }
 
 void ListWindow::beginUpdate() {
@@ -70,13 +119,14 @@ void ListWindow::endUpdate() {
 }
 
 void ListWindow::showTable() {
-    for (int column = 0; column < table_.columnCount(); ++column) {
-        std::wstring caption = ansiToWide(table_.columnCaption(column));
+    const int columns = model_ != nullptr ? model_->columnCount() : 0;
+    for (int column = 0; column < columns; ++column) {
+        std::wstring caption = utf8ToWide(model_->columnCaption(column));
         LVCOLUMNW heading{};
         heading.mask = LVCF_FMT | LVCF_TEXT | LVCF_WIDTH;
         heading.fmt = LVCFMT_LEFT;
         heading.pszText = caption.data();
-        heading.cx = scaled(table_.columnWidth(column), dpi_);
+        heading.cx = scaled(model_->columnWidth(column), dpi_);
         if (column < shownColumns_) {
             ListView_SetColumn(window_, column, &heading);
         } else {
@@ -87,23 +137,26 @@ void ListWindow::showTable() {
             shownColumns_ = column + 1;
         }
     }
-    if (!ListView_SetItemCountEx(window_, table_.rowCount(), LVSICF_NOSCROLL))
+    // A model of fewer columns than shown (another one, or none): the rest go.
+    while (shownColumns_ > columns && ListView_DeleteColumn(window_, shownColumns_ - 1))
+        --shownColumns_;
+    showRowCount();
+}
+
+void ListWindow::showRowCount() {
+    const int rows = model_ != nullptr ? model_->rowCount() : 0;
+    if (!ListView_SetItemCountEx(window_, rows, LVSICF_NOSCROLL))
         throw std::length_error("the list view refused the rows");
 }
 
 int ListWindow::columnWidth(int column) const {
-    if (column >= shownColumns_) return table_.columnWidth(column);
+    if (column >= shownColumns_) return model_ != nullptr ? model_->columnWidth(column) : 0;
     return unscaled(ListView_GetColumnWidth(window_, column), dpi_);
 }
 
 void ListWindow::setColumnWidth(int column, int width) {
-    table_.setColumnWidth(column, width);
+    if (model_ != nullptr) model_->setColumnWidth(column, width);
     if (column < shownColumns_) ListView_SetColumnWidth(window_, column, scaled(width, dpi_));
-}
-
-void ListWindow::setRowCaption(int row, std::string caption) {
-    table_.setRowCaption(row, std::move(caption));
-    ListView_RedrawItems(window_, row, row);
 }
 
 void ListWindow::setDpi(int dpi) {
@@ -114,26 +167,24 @@ void ListWindow::setDpi(int dpi) {
     dpi_ = dpi;
 }
 
-ListWindow::~ListWindow() {
-    if (window_ != nullptr) RemoveWindowSubclass(window_, &ListWindow::listProcedure, 0);
-}
-
 LRESULT CALLBACK ListWindow::listProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                            UINT_PTR, DWORD_PTR self) {
     auto& list = *reinterpret_cast<ListWindow*>(self);
     try {
         if (message == WM_NOTIFY) {
             const auto& header = *reinterpret_cast<const NMHDR*>(lParam);
-            if (header.hwndFrom == ListView_GetHeader(window) &&
+            if (header.hwndFrom == list.header_ &&
                 (header.code == HDN_DIVIDERDBLCLICKW || header.code == HDN_DIVIDERDBLCLICKA)) {
                 list.fitColumn(reinterpret_cast<const NMHEADERW&>(header).iItem);
                 return 0;
             }
-        } else if (message == WM_KEYDOWN && wParam == VK_ADD && GetKeyState(VK_CONTROL) < 0) {
-            // Ctrl with the keypad's plus fits every column.
-            for (int column = 0; column < list.shownColumns_; ++column)
-                list.fitColumn(column);
+            if (header.hwndFrom == list.tips_ && header.code == TTN_GETDISPINFOW)
+                return list.tipNotification(*reinterpret_cast<NMTTDISPINFOW*>(lParam));
+        } else if (message == WM_CHAR && GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0) {
+            // A Ctrl combination makes a control character, which is no text to look for.
             return 0;
+        } else if (message == WM_MOUSEMOVE) {
+            list.followMouse(window, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
         } else if (message == WM_NCDESTROY) {
             RemoveWindowSubclass(window, &ListWindow::listProcedure, 0);
             list.window_ = nullptr;
@@ -145,30 +196,93 @@ LRESULT CALLBACK ListWindow::listProcedure(HWND window, UINT message, WPARAM wPa
     return DefSubclassProc(window, message, wParam, lParam);
 }
 
-int ListWindow::textWidth(const std::string& text) const {
-    const std::wstring shown = ansiToWide(text);
-    return static_cast<int>(
-        SendMessageW(window_, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(shown.c_str())));
+LRESULT CALLBACK ListWindow::headerProcedure(HWND window, UINT message, WPARAM wParam,
+                                             LPARAM lParam, UINT_PTR, DWORD_PTR self) {
+    auto& list = *reinterpret_cast<ListWindow*>(self);
+    try {
+        if (message == WM_MOUSEMOVE) {
+            list.followMouse(window, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        } else if (message == WM_NCDESTROY) {
+            RemoveWindowSubclass(window, &ListWindow::headerProcedure, 0);
+            list.header_ = nullptr;
+        }
+    } catch (...) {
+        keepWindowError(std::current_exception());
+        return 0;
+    }
+    return DefSubclassProc(window, message, wParam, lParam);
 }
 
-int ListWindow::fittingWidth(int column) const {
-    int widest = textWidth(table_.columnCaption(column));
-    if (column == 0) {
-        // The last row has the longest number; an edited caption may be longer still.
-        if (table_.rowCount() > 0)
-            widest = std::max(widest, textWidth(std::to_string(table_.rowCount())));
-        for (const auto& [row, caption] : table_.editedCaptions())
-            widest = std::max(widest, textWidth(caption));
-    } else if (const int row = table_.longestTextRow(column); row >= 0) {
-        // The load kept the row of the column's longest text.
-        widest = std::max(widest, textWidth(table_.cellText(row, column)));
+void ListWindow::followMouse(HWND over, POINT at) {
+    if (tips_ == nullptr) return;
+    int row = -1;
+    int column = -2;
+    RECT area{};
+    if (over == header_) {
+        HDHITTESTINFO hit{};
+        hit.pt = at;
+        const int item =
+            static_cast<int>(SendMessageW(header_, HDM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+        if (item >= 0 && (hit.flags & HHT_ONHEADER) != 0 &&
+            SendMessageW(header_, HDM_GETITEMRECT, item, reinterpret_cast<LPARAM>(&area))) {
+            column = item;
+        }
+    } else {
+        LVHITTESTINFO hit{};
+        hit.pt = at;
+        if (ListView_SubItemHitTest(window_, &hit) >= 0 && hit.iItem >= 0 &&
+            ListView_GetSubItemRect(window_, hit.iItem, hit.iSubItem, LVIR_BOUNDS, &area)) {
+            row = hit.iItem;
+            column = hit.iSubItem;
+            // The first cell's bounds are the whole row's.
+            if (column == 0) area.right = area.left + ListView_GetColumnWidth(window_, 0);
+        }
     }
-    return widest + scaled(kTextPadding, dpi_);
+    if (over == header_) row = -1;
+    if (row == tipRow_ && column == tipColumn_) return;
+    tipRow_ = row;
+    tipColumn_ = column;
+    // A new place: the tip that showed goes, and the next one covers just this cell.
+    SendMessageW(tips_, TTM_POP, 0, 0);
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof(tool);
+    tool.hwnd = over;
+    tool.uId = reinterpret_cast<UINT_PTR>(over);
+    tool.rect = area;
+    SendMessageW(tips_, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+std::wstring ListWindow::tipText(int row, int column) const {
+    if (model_ == nullptr || column < 0 || column >= shownColumns_) return {};
+    const int width = ListView_GetColumnWidth(window_, column);
+    const Measure measure(*this);
+    if (row < 0) {
+        const std::string caption = model_->columnCaption(column);
+        return isTextCut(measure, TextPlace::Heading, caption, width) ? utf8ToWide(caption)
+                                                                      : std::wstring();
+    }
+    if (row >= model_->rowCount()) return {};
+    const std::string text = model_->text(row, column);
+    return isTextCut(measure, TextPlace::Cell, text, width) ? utf8ToWide(text) : std::wstring();
+}
+
+LRESULT ListWindow::tipNotification(NMTTDISPINFOW& request) {
+    const bool heading = request.hdr.idFrom == reinterpret_cast<UINT_PTR>(header_);
+    tipShown_ = tipColumn_ < -1 ? std::wstring() : tipText(heading ? -1 : tipRow_, tipColumn_);
+    // An empty text shows no tip at all.
+    request.lpszText = tipShown_.data();
+    request.hinst = nullptr;
+    return 0;
 }
 
 void ListWindow::fitColumn(int column) {
-    if (column < 0 || column >= shownColumns_) return;
-    ListView_SetColumnWidth(window_, column, fittingWidth(column));
+    if (model_ == nullptr || column < 0 || column >= shownColumns_) return;
+    ListView_SetColumnWidth(window_, column, model_->fittingWidth(column, Measure(*this)));
+}
+
+void ListWindow::fitAllColumns() {
+    for (int column = 0; column < shownColumns_; ++column)
+        fitColumn(column);
 }
 
 LRESULT ListWindow::notify(NMHDR& header) {
@@ -183,8 +297,9 @@ LRESULT ListWindow::notify(NMHDR& header) {
     case LVN_ENDLABELEDITW: {
         const LVITEMW& item = reinterpret_cast<NMLVDISPINFOW&>(header).item;
         // Null when the user cancelled. The control keeps no text of its own (owner data), so
-        // the caption is stored here and FALSE tells it to set nothing.
-        if (item.pszText != nullptr) setRowCaption(item.iItem, wideToAnsi(item.pszText));
+        // the caption is kept by the model and FALSE tells the control to set nothing.
+        if (item.pszText != nullptr && model_ != nullptr)
+            model_->setRowCaption(item.iItem, wideToUtf8(item.pszText));
         return FALSE;
     }
     case LVN_KEYDOWN:
@@ -195,15 +310,32 @@ LRESULT ListWindow::notify(NMHDR& header) {
     }
 }
 
+bool ListWindow::command(WORD id) {
+    switch (id) {
+    case kCopyRow:
+        copy(false);
+        return true;
+    case kCopyWithCaptions:
+        copy(true);
+        return true;
+    case kFitAllColumns:
+        fitAllColumns();
+        return true;
+    default:
+        return false;
+    }
+}
+
 void ListWindow::showText(NMLVDISPINFOW& request) {
     LVITEMW& item = request.item;
     if ((item.mask & LVIF_TEXT) == 0) return;
     const int row = item.iItem;
     const int column = item.iSubItem;
     std::string text;
-    if (row >= 0 && row < table_.rowCount() && column >= 0 && column < table_.columnCount())
-        text = column == 0 ? table_.rowCaption(row) : table_.cellText(row, column);
-    shownText_ = ansiToWide(text);
+    if (model_ != nullptr && row >= 0 && row < model_->rowCount() && column >= 0 &&
+        column < model_->columnCount())
+        text = model_->text(row, column);
+    shownText_ = utf8ToWide(text);
     // The control's own buffer may be shorter than a text can be (a hex dump of 255 bytes), so
     // it is pointed at ours, which it copies from.
     item.pszText = shownText_.data();
@@ -211,15 +343,16 @@ void ListWindow::showText(NMLVDISPINFOW& request) {
 
 int ListWindow::findRow(const NMLVFINDITEMW& request) const {
     const LVFINDINFOW& find = request.lvfi;
+    if (model_ == nullptr) return -1;
     if ((find.flags & (LVFI_STRING | LVFI_PARTIAL)) == 0 || find.psz == nullptr) return -1;
     const std::wstring_view typed = find.psz;
     const bool whole = (find.flags & LVFI_PARTIAL) == 0;
     const int top = ListView_GetTopIndex(window_);
     const int row =
-        typeAheadRow(table_, wideToAnsi(typed), request.iStart, top,
-                     top + ListView_GetCountPerPage(window_), [&](const std::string& caption) {
-                         return startsWithIgnoringCase(ansiToWide(caption), typed, whole);
-                     });
+        model_->typedRow(wideToUtf8(typed), request.iStart, top,
+                         top + ListView_GetCountPerPage(window_), [&](std::string_view caption) {
+                             return startsWithIgnoringCase(utf8ToWide(caption), typed, whole);
+                         });
     // The rule goes round the end of the table; a caller that asks not to gets nothing there.
     if ((find.flags & LVFI_WRAP) == 0 && row >= 0 && row < request.iStart) return -1;
     return row;
@@ -238,23 +371,17 @@ void ListWindow::onKey(WORD key) {
         int row = selectedRow();
         if (row < 0) row = ListView_GetNextItem(window_, -1, LVNI_FOCUSED);
         if (row >= 0) ListView_EditLabel(window_, row);
-    } else if (control && !alt && !shift && (key == 'C' || key == VK_INSERT)) {
-        if (const int row = selectedRow(); row >= 0) copyRow(row);
     }
 }
 
-void ListWindow::copyRow(int row) const {
-    std::string line;
-    appendOneLine(line, table_.rowCaption(row));
-    std::vector<std::string> cells;
-    table_.rowCells(row, cells);
-    for (const std::string& cell : cells) {
-        line += '\t';
-        appendOneLine(line, cell);
-    }
-    line += "\r\n";
-    const std::wstring text = ansiToWide(line);
+std::wstring ListWindow::copiedText(bool withCaptions) const {
+    if (model_ == nullptr) return {};
+    return utf8ToWide(model_->copyText(selectedRow(), withCaptions, "\r\n"));
+}
 
+void ListWindow::copy(bool withCaptions) const {
+    const std::wstring text = copiedText(withCaptions);
+    if (text.empty()) return;
     const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
     const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
     if (memory == nullptr) throw std::bad_alloc();

@@ -1,22 +1,30 @@
 #pragma once
 
 #include "platform/form_design.h"
+#include "platform/list_model.h"
 #include "platform/list_view.h"
 #include "platform/win32/windows_api.h"
-#include "table/log_table.h"
 
 #include <string>
 
 namespace quillet::backend {
 
 /// The Windows side of TListView: a common-controls list view in report mode with owner data.
-/// It owns the log table and keeps nothing per row: the control asks for each text it shows
-/// (LVN_GETDISPINFO) and gets it rendered from the table. The control reports to its parent,
-/// which hands every notification to notify().
-class ListWindow {
+/// It keeps nothing per row: the control asks for each text it shows (LVN_GETDISPINFO) and the
+/// model gives it. The control reports to its parent, which hands every notification to
+/// notify(); the message loop's accelerators make the program's keys commands of the top-level
+/// window, which hands them to command().
+class ListWindow final : private ListModelObserver {
 public:
     /// The most rows a list view with owner data holds.
     static constexpr int kMaxRows = 100'000'000;
+
+    /// The commands of the list's keys, which the message loop's accelerators send.
+    enum Command : WORD {
+        kCopyRow = 0x5101,          ///< Ctrl+C, Ctrl+Insert
+        kCopyWithCaptions = 0x5102, ///< Ctrl+Shift+C
+        kFitAllColumns = 0x5103,    ///< Ctrl with the keypad's plus
+    };
 
     /// A list view placed by the form later, with the font the form sets.
     ListWindow(HWND parent, const ListViewDesign& design, int dpi);
@@ -25,18 +33,20 @@ public:
     ~ListWindow();
 
     [[nodiscard]] HWND handle() const { return window_; }
+    /// The tooltip control of the cells and headings.
+    [[nodiscard]] HWND tips() const { return tips_; }
     [[nodiscard]] const ListViewDesign& design() const { return design_; }
-    [[nodiscard]] LogTable& table() { return table_; }
-    [[nodiscard]] const LogTable& table() const { return table_; }
     /// The facade the program uses.
     [[nodiscard]] TListView& view() { return view_; }
 
+    /// Shows `model` (null: nothing).
+    void showModel(ListModel* model);
+    [[nodiscard]] ListModel* model() const { return model_; }
     void beginUpdate();
     void endUpdate();
-    /// Widths in pixels at 96 dpi, as the table holds them.
+    /// Widths in pixels at 96 dpi, as the model holds them.
     [[nodiscard]] int columnWidth(int column) const;
     void setColumnWidth(int column, int width);
-    void setRowCaption(int row, std::string caption);
 
     /// Rescales the columns for a new dpi (the font comes from the form).
     void setDpi(int dpi);
@@ -44,30 +54,62 @@ public:
     /// Makes the column as wide as its caption and its longest text need, as a double click on
     /// the divider right of its heading does; found without a pass over the rows.
     void fitColumn(int column);
+    void fitAllColumns();
+
+    /// What copying puts on the clipboard now (the selected row, with the captions' line first
+    /// when `withCaptions`), as it is put there.
+    [[nodiscard]] std::wstring copiedText(bool withCaptions) const;
+    /// The tooltip for the cell at `row` and `column` (-1 for the column's heading): its whole
+    /// text when the column cuts it, otherwise empty.
+    [[nodiscard]] std::wstring tipText(int row, int column) const;
 
     /// Answers a notification the control sent to its parent.
     LRESULT notify(NMHDR& header);
+    /// Carries out one of the list's commands; false for a command that is not the list's.
+    bool command(WORD id);
 
 private:
+    class Measure;
+
+    // ListModelObserver API
+    void beginReset() override {}
+    void endReset() override { showTable(); }
+    void beginAppendRows(int, int) override {}
+    void endAppendRows() override { showRowCount(); }
+    void beginAppendColumns(int, int) override {}
+    void endAppendColumns() override { showTable(); }
+    void rowChanged(int row) override { ListView_RedrawItems(window_, row, row); }
+
     void showTable();
+    void showRowCount();
     void showText(NMLVDISPINFOW& request);
     [[nodiscard]] int findRow(const NMLVFINDITEMW& request) const;
     [[nodiscard]] int selectedRow() const;
     void onKey(WORD key);
-    void copyRow(int row) const;
-    [[nodiscard]] int fittingWidth(int column) const;
-    [[nodiscard]] int textWidth(const std::string& text) const;
+    void copy(bool withCaptions) const;
+    void createTips();
+    /// Moves the tip's area to the cell or heading under the mouse.
+    void followMouse(HWND over, POINT at);
+    LRESULT tipNotification(NMTTDISPINFOW& request);
     static LRESULT CALLBACK listProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                           UINT_PTR id, DWORD_PTR self);
+    static LRESULT CALLBACK headerProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                            UINT_PTR id, DWORD_PTR self);
 
     HWND window_ = nullptr;
+    HWND header_ = nullptr;
+    HWND tips_ = nullptr;
     const ListViewDesign& design_;
     int dpi_;
-    LogTable table_;
+    ListModel* model_ = nullptr;
     TListView view_{*this};
     int shownColumns_ = 0;
-    // The text last handed to the control, which copies it before it asks again.
+    // The cell under the mouse that the tip is for (column -1: a heading).
+    int tipRow_ = -1;
+    int tipColumn_ = -2;
+    // The texts last handed to the control and the tip, which copy them before they ask again.
     std::wstring shownText_;
+    std::wstring tipShown_;
 };
 
 } // namespace quillet::backend

@@ -7,38 +7,26 @@
 
 namespace quillet::backend {
 
-namespace {
-
-std::wstring toWide(UINT codePage, std::string_view bytes) {
-    if (bytes.empty()) return {};
-    if (bytes.size() > INT_MAX) throw std::length_error("text too long to show");
-    const int length = static_cast<int>(bytes.size());
-    const int needed = MultiByteToWideChar(codePage, 0, bytes.data(), length, nullptr, 0);
+std::wstring utf8ToWide(std::string_view text) {
+    if (text.empty()) return {};
+    if (text.size() > INT_MAX) throw std::length_error("text too long to show");
+    const int length = static_cast<int>(text.size());
+    const int needed = MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
     if (needed <= 0) throw std::runtime_error("the text could not be converted");
     std::wstring wide(static_cast<std::size_t>(needed), L'\0');
-    MultiByteToWideChar(codePage, 0, bytes.data(), length, wide.data(), needed);
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), length, wide.data(), needed);
     return wide;
 }
 
-} // namespace
-
-std::wstring ansiToWide(std::string_view bytes) {
-    return toWide(CP_ACP, bytes);
-}
-
-std::wstring utf8ToWide(std::string_view text) {
-    return toWide(CP_UTF8, text);
-}
-
-std::string wideToAnsi(std::wstring_view text) {
+std::string wideToUtf8(std::wstring_view text) {
     if (text.empty()) return {};
     if (text.size() > INT_MAX) throw std::length_error("text too long");
     const int length = static_cast<int>(text.size());
     const int needed =
-        WideCharToMultiByte(CP_ACP, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
     if (needed <= 0) throw std::runtime_error("the text could not be converted");
     std::string bytes(static_cast<std::size_t>(needed), '\0');
-    WideCharToMultiByte(CP_ACP, 0, text.data(), length, bytes.data(), needed, nullptr, nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), length, bytes.data(), needed, nullptr, nullptr);
     return bytes;
 }
 

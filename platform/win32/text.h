@@ -5,13 +5,9 @@
 
 namespace quillet::backend {
 
-/// A text of the log or the definition (bytes in the system's ANSI code page) as the window
-/// shows it.
-[[nodiscard]] std::wstring ansiToWide(std::string_view bytes);
-/// What the user typed, as bytes in the ANSI code page; characters it lacks become its default
-/// character.
-[[nodiscard]] std::string wideToAnsi(std::wstring_view text);
-/// A text of the program's own (a form description), which is UTF-8.
+/// A text of the program (UTF-8) as the Windows API takes it.
 [[nodiscard]] std::wstring utf8ToWide(std::string_view text);
+/// A text of the Windows API (what the user typed) as the program keeps it, in UTF-8.
+[[nodiscard]] std::string wideToUtf8(std::wstring_view text);
 
 } // namespace quillet::backend

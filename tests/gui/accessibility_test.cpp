@@ -3,7 +3,7 @@
 #include "app/main_form.h"
 #include "platform/list_view.h"
 #include "platform/qt/list_window.h"
-#include "platform/qt/log_table_model.h"
+#include "platform/qt/list_model_adapter.h"
 #include "viewer_fixture.h"
 
 #include <QAccessible>

@@ -3,9 +3,8 @@
 
 #include "app/main_form.h"
 #include "platform/list_view.h"
-#include "platform/qt/device_text.h"
+#include "platform/qt/list_model_adapter.h"
 #include "platform/qt/list_window.h"
-#include "platform/qt/log_table_model.h"
 #include "table/log_table.h"
 #include "viewer_fixture.h"
 
@@ -147,6 +146,29 @@ TEST_F(ListUseTest, ADoubleClickOnADividerFitsTheColumnLeftOfIt) {
                       list.cellPadding());
         // A column no one fitted keeps the width the load gave it (no field widened it).
         EXPECT_EQ(form.List->Columns()[3].Width(), LogTable::kDefaultColumnWidth);
+    });
+    EXPECT_EQ(run.status, 0);
+}
+
+TEST_F(ListUseTest, CtrlWithTheKeypadsPlusFitsEveryColumn) {
+    writeDefinition(sampleDefinition());
+    dir.write(kLogName, awkwardLog().bytes());
+    const ViewerRun run = runViewer([](TMainForm& form) {
+        backend::ListWindow& list = form.List->Window();
+        QHeaderView& header = *list.horizontalHeader();
+        for (int column = 0; column < header.count(); ++column)
+            header.resizeSection(column, 7);
+        list.setFocus();
+        QTest::keyClick(&list, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+        for (int column = 0; column < header.count(); ++column) {
+            EXPECT_EQ(header.sectionSize(column), form.Model().fittingWidth(column, list.measure()))
+                << "column " << column;
+            EXPECT_GT(header.sectionSize(column), 7) << "column " << column;
+        }
+        // The plus of the main keys types a plus instead.
+        header.resizeSection(1, 7);
+        QTest::keyClick(&list, Qt::Key_Plus, Qt::ControlModifier);
+        EXPECT_EQ(header.sectionSize(1), 7);
     });
     EXPECT_EQ(run.status, 0);
 }

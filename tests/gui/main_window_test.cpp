@@ -1,10 +1,9 @@
 #include "app/main_form.h"
 #include "platform/application.h"
 #include "platform/list_view.h"
-#include "platform/qt/device_text.h"
 #include "platform/qt/form_window.h"
+#include "platform/qt/list_model_adapter.h"
 #include "platform/qt/list_window.h"
-#include "platform/qt/log_table_model.h"
 #include "viewer_fixture.h"
 
 #include <QApplication>
@@ -12,6 +11,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
+#include <QLocale>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyleHints>
@@ -30,7 +30,7 @@ TEST_F(MainWindowTest, HasItsDesignedLookAndTheListFollowsTheWindowsSize) {
     const ViewerRun run = runViewer([](TMainForm& form) {
         backend::FormWindow& window = form.Window();
         EXPECT_EQ(window.windowTitle(), kCaption);
-        EXPECT_EQ(deviceText(Application->Title()), kCaption);
+        EXPECT_EQ(qText(Application->Title()), kCaption);
         EXPECT_EQ(QCoreApplication::applicationVersion(), QStringLiteral("1.0.0.9"));
         EXPECT_EQ(window.frameGeometry().size(), QSize(427, 238));
         const QRect desktop = window.screen()->virtualGeometry();
@@ -71,6 +71,27 @@ TEST_F(MainWindowTest, HasItsDesignedLookAndTheListFollowsTheWindowsSize) {
     EXPECT_EQ(run.shown->columns, QStringList{"#"});
     EXPECT_EQ(run.shown->widths, QList<int>{50});
     EXPECT_TRUE(run.shown->rows.isEmpty());
+}
+
+TEST_F(MainWindowTest, TheCaptionNamesTheTablesSpecialStates) {
+    const ViewerRun run = runViewer([](TMainForm& form) {
+        backend::FormWindow& window = form.Window();
+        TableState state;
+        state.following = true;
+        state.stopped = TableState::Stopped{41, 2'338'331};
+        form.SetState(state);
+        // Grouped as the user's locale groups digits, also where it would write none by default.
+        QLocale locale = QLocale::system();
+        locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
+        const QString rows = locale.toString(2'338'331LL);
+        EXPECT_GT(rows.size(), 7);
+        EXPECT_EQ(window.windowTitle(),
+                  kCaption + " [stopped at 41 %: " + rows + " rows] [following]");
+        EXPECT_EQ(qText(form.Caption()), window.windowTitle());
+        form.SetState({});
+        EXPECT_EQ(window.windowTitle(), kCaption);
+    });
+    EXPECT_EQ(run.status, 0);
 }
 
 TEST_F(MainWindowTest, IconsAreSixteenColourImagesOfTheirSizes) {
@@ -145,12 +166,12 @@ TEST_F(MainWindowTest, ColumnWidthsFollowTheUserAndCanBeSet) {
     const ViewerRun run = runViewer([](TMainForm& form) {
         backend::ListWindow& list = form.List->Window();
         list.horizontalHeader()->resizeSection(2, 33); // as a drag of the divider does
-        EXPECT_EQ(form.List->Table().columnWidth(2), 33);
+        EXPECT_EQ(form.Model().table().columnWidth(2), 33);
         TListColumn column = form.List->Columns()[3];
         column.SetWidth(200);
         EXPECT_EQ(column.Width(), 200);
         EXPECT_EQ(list.horizontalHeader()->sectionSize(3), 200);
-        EXPECT_EQ(form.List->Table().columnWidth(3), 200);
+        EXPECT_EQ(form.Model().table().columnWidth(3), 200);
     });
     EXPECT_EQ(run.status, 0);
 }

@@ -3,7 +3,7 @@
 #include "app/main_form.h"
 #include "app/start_up.h"
 #include "platform/list_view.h"
-#include "platform/qt/device_text.h"
+#include "platform/qt/list_model_adapter.h"
 #include "platform/qt/form_window.h"
 
 #include <QAbstractButton>
@@ -17,15 +17,15 @@ ShownTable shownTable(TListView& view) {
     ShownTable shown;
     TListColumns columns = view.Columns();
     for (int column = 0; column < columns.Count(); ++column) {
-        shown.columns << deviceText(columns[column].Caption());
+        shown.columns << qText(columns[column].Caption());
         shown.widths << columns[column].Width();
     }
     TListItems items = view.Items();
     for (int row = 0; row < items.Count(); ++row) {
-        QStringList texts{deviceText(items[row].Caption())};
+        QStringList texts{qText(items[row].Caption())};
         const TSubItems cells = items[row].SubItems();
         for (int cell = 0; cell < cells.Count(); ++cell)
-            texts << deviceText(cells[cell]);
+            texts << qText(cells[cell]);
         shown.rows << texts;
     }
     return shown;

@@ -26,7 +26,7 @@ TEST_F(ApplicationTest, MessageBoxShowsTextCaptionAndFlagsUnchangedOwnedByTheHid
     const Case cases[] = {
         {".DEF or .LOG corrupted", "Error", MB_OK, L".DEF or .LOG corrupted", false},
         {"Wrong log version.", "Error", MB_OK, L"Wrong log version.", false},
-        {"caf\xE9", "\x80 box", MB_OK | MB_ICONSTOP, L"caf\u00E9", true},
+        {"caf\xC3\xA9", "\xE2\x82\xAC box", MB_OK | MB_ICONSTOP, L"caf\u00E9", true},
     };
     for (const Case& c : cases) {
         BoxWatcher watcher;
@@ -34,7 +34,7 @@ TEST_F(ApplicationTest, MessageBoxShowsTextCaptionAndFlagsUnchangedOwnedByTheHid
         const BoxSeen seen = watcher.finish();
         ASSERT_TRUE(seen.found) << c.text;
         EXPECT_EQ(seen.text, c.shownText);
-        EXPECT_EQ(seen.caption, backend::ansiToWide(c.caption));
+        EXPECT_EQ(seen.caption, backend::utf8ToWide(c.caption));
         EXPECT_EQ(seen.stopIcon, c.stopIcon) << c.text;
         EXPECT_EQ(seen.buttons, std::vector<std::wstring>{L"OK"}) << c.text;
         EXPECT_EQ(seen.owner, application.Native()->handle()) << c.text;
@@ -48,10 +48,12 @@ TEST_F(ApplicationTest, ExceptionReportEndsTheMessageWithAFullStopUnderTheTitle)
         const wchar_t* shown;
     };
     const Case cases[] = {
-        {"disk full", L"disk full."}, {"", L""},
-        {"done.", L"done."},          {"what?", L"what?."}, // '?' sorts above '.'
-        {"(closed)", L"(closed)"},                          // ')' sorts below it
-        {"na\xEFve", L"na\u00EFve."},
+        {"disk full", L"disk full."},
+        {"", L""},
+        {"done.", L"done."},
+        {"what?", L"what?."},      // '?' sorts above '.'
+        {"(closed)", L"(closed)"}, // ')' sorts below it
+        {"na\xC3\xAFve", L"na\u00EFve."},
     };
     for (const Case& c : cases) {
         BoxWatcher watcher;
@@ -177,7 +179,7 @@ TEST_F(ApplicationTest, ManifestGivesTheVersion6ListViewAndPerMonitorDpiAwarenes
     CharLowerW(path.data());
     EXPECT_NE(path.find(L"microsoft.windows.common-controls_6595b64144ccf1df_6.0."),
               std::wstring::npos)
-        << backend::wideToAnsi(path);
+        << backend::wideToUtf8(path);
 
     const HMODULE user = GetModuleHandleW(L"user32.dll");
     using GetContext = HANDLE(WINAPI*)();

@@ -1,6 +1,7 @@
 // The main form as its description designs it, read back from the window system.
 #include "tests/win32/window_fixture.h"
 
+#include "log_view/log_list_model.h"
 #include "platform/win32/dpi.h"
 
 #include <algorithm>
@@ -112,11 +113,13 @@ TEST_F(FormTest, StartsScaledToTheDpiOfItsMonitor) {
         {96, {427, 238}, {8, 8, 7, 14}, -11, 16, 50, 80},
         {144, {641, 357}, {12, 12, 11, 21}, -16, 24, 75, 120},
     };
+    LogListModel model;
     TForm form("TMainForm");
     TListView& view = *form.FindListView("List");
+    view.SetModel(&model);
     view.BeginUpdate();
-    view.Table().addDefinitionColumns({"Counter1A)"});
-    addRecord(view.Table(), {{0x1A, {1, 0, 0, 0}}});
+    model.table().addDefinitionColumns({"Counter1A)"});
+    addRecord(model.table(), {{0x1A, {1, 0, 0, 0}}});
     view.EndUpdate();
     form.Show();
     const backend::FormWindow& window = form.Window();
@@ -145,8 +148,12 @@ TEST_F(FormTest, StartsScaledToTheDpiOfItsMonitor) {
 }
 
 TEST_F(FormTest, ListIsAReportWithOwnerDataGridLinesAndFirstCellSelection) {
+    LogListModel model;
     TForm form("TMainForm");
     const HWND list = form.Window().list().handle();
+    // Without a model, nothing to show.
+    EXPECT_EQ(columnCount(list), 0);
+    form.FindListView("List")->SetModel(&model);
     const auto style = static_cast<DWORD>(GetWindowLongPtrW(list, GWL_STYLE));
     EXPECT_EQ(style & LVS_TYPEMASK, static_cast<DWORD>(LVS_REPORT));
     for (const DWORD wanted : {DWORD{LVS_OWNERDATA}, DWORD{LVS_SINGLESEL}, DWORD{LVS_EDITLABELS},
@@ -160,7 +167,7 @@ TEST_F(FormTest, ListIsAReportWithOwnerDataGridLinesAndFirstCellSelection) {
     const auto header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
     EXPECT_EQ(static_cast<DWORD>(GetWindowLongPtrW(header, GWL_STYLE)) & HDS_BUTTONS, 0u);
 
-    // Before any load: the row-number column alone.
+    // A table before any load: the row-number column alone.
     EXPECT_EQ(columnCount(list), 1);
     EXPECT_EQ(columnCaption(list, 0), L"#");
     EXPECT_EQ(columnWidth(list, 0), 50);
@@ -180,10 +187,12 @@ TEST_F(FormTest, ListKeepsItsMarginsAsTheWindowIsResized) {
 }
 
 TEST_F(FormTest, ScalesToTheDpiOfItsMonitor) {
+    LogListModel model;
     TForm form("TMainForm");
     form.Show();
     const backend::FormWindow& window = form.Window();
     TListView& view = *form.FindListView("List");
+    view.SetModel(&model);
     const HWND list = window.list().handle();
     ASSERT_EQ(window.dpi(), kDesignDpi) << "the case starts at 96 dpi";
 

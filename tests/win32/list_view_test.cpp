@@ -2,6 +2,7 @@
 // the keys a user presses.
 #include "tests/win32/window_fixture.h"
 
+#include "log_view/log_list_model.h"
 #include "logfile/field_format.h"
 #include "platform/win32/text.h"
 
@@ -20,7 +21,9 @@ class ListViewTest : public WindowTest {
 protected:
     ListViewTest() : form("TMainForm"), view(*form.FindListView("List")) {
         list = form.Window().list().handle();
+        view.SetModel(&model);
     }
+    ~ListViewTest() override { view.SetModel(nullptr); }
 
     /// Shows the form and gives the list the keyboard, with `row` selected and focused.
     void showWithSelected(int row) {
@@ -32,6 +35,7 @@ protected:
         ASSERT_TRUE(pumpUntil([&] { return GetFocus() == list; }));
     }
 
+    LogListModel model;
     TForm form;
     TListView& view;
     HWND list = nullptr;
@@ -40,8 +44,8 @@ protected:
 /// A hand-made load: four definition columns and three records, one of them with a tag no
 /// caption names, text in the ANSI code page, a tab, CR and LF inside a text, and a hex dump
 /// longer than the control's own text buffers.
-void fillExample(TListView& view) {
-    LogTable& table = view.Table();
+void fillExample(TListView& view, LogListModel& model) {
+    LogTable& table = model.table();
     view.BeginUpdate();
     table.addDefinitionColumns({"Counter1A)", "Note 2B) (s", "Dump 4C)"});
     addRecord(table, {{kCounter, {0xFF, 0xFF, 0xFF, 0xFF}},
@@ -54,7 +58,7 @@ void fillExample(TListView& view) {
 
 TEST_F(ListViewTest, ShowsCaptionsWidthsAndTextsOfTheTable) {
     ASSERT_EQ(GetACP(), 1252u) << "the expected texts are those of the Western code page";
-    fillExample(view);
+    fillExample(view, model);
 
     const std::vector<std::wstring> captions = {L"#", L"Counter1A)", L"Note 2B) (s", L"Dump 4C)",
                                                 L"(n7F)"};
@@ -68,7 +72,7 @@ TEST_F(ListViewTest, ShowsCaptionsWidthsAndTextsOfTheTable) {
         EXPECT_EQ(view.Columns()[column].Width(), widths[column]) << column;
     }
 
-    const std::wstring dump = backend::ansiToWide(view.Table().cellText(2, 3));
+    const std::wstring dump = ansiText(model.table().cellText(2, 3));
     ASSERT_EQ(dump.size(), 765u);
     const std::vector<std::vector<std::wstring>> rows = {
         {L"1", L"-1", L"thirty characters of text, yes", L"", L""},
@@ -83,7 +87,7 @@ TEST_F(ListViewTest, ShowsCaptionsWidthsAndTextsOfTheTable) {
 }
 
 TEST_F(ListViewTest, F2EditsTheFirstColumnOnlyAndEscapeCancels) {
-    fillExample(view);
+    fillExample(view, model);
     showWithSelected(1);
 
     pressKey(VK_F2);
@@ -95,7 +99,7 @@ TEST_F(ListViewTest, F2EditsTheFirstColumnOnlyAndEscapeCancels) {
     ASSERT_TRUE(pumpUntil([&] { return ListView_GetEditControl(list) == nullptr; }));
 
     EXPECT_EQ(itemText(list, 1, 0), L"Second \u00E9");
-    EXPECT_EQ(view.Table().rowCaption(1), "Second \xE9");
+    EXPECT_EQ(model.table().rowCaption(1), "Second \xE9");
     EXPECT_EQ(itemText(list, 1, 2), L"caf\u00E9 \u20AC");
     EXPECT_EQ(itemText(list, 0, 0), L"1");
     EXPECT_EQ(columnWidth(list, 0), 50);
@@ -110,13 +114,13 @@ TEST_F(ListViewTest, F2EditsTheFirstColumnOnlyAndEscapeCancels) {
 }
 
 TEST_F(ListViewTest, CtrlCCopiesTheSelectedRowAsOneLine) {
-    fillExample(view);
-    view.SetRowCaption(2, "third\trow");
+    fillExample(view, model);
+    view.Items()[2].SetCaption("third\trow");
     showWithSelected(2);
 
     setClipboardText(L"before");
     pressKey('C', {VK_CONTROL});
-    const std::wstring dump = backend::ansiToWide(view.Table().cellText(2, 3));
+    const std::wstring dump = ansiText(model.table().cellText(2, 3));
     EXPECT_EQ(clipboardText(), L"third row\t\ta b c d\t" + dump + L"\t\r\n");
     EXPECT_EQ(selectedRow(list), 2);
 
@@ -131,12 +135,78 @@ TEST_F(ListViewTest, CtrlCCopiesTheSelectedRowAsOneLine) {
     EXPECT_EQ(clipboardText(), L"before");
 }
 
+TEST_F(ListViewTest, CtrlShiftCCopiesTheCaptionsLineFirst) {
+    fillExample(view, model);
+    showWithSelected(1);
+    setClipboardText(L"before");
+    pressKey('C', {VK_CONTROL, VK_SHIFT});
+    EXPECT_EQ(clipboardText(), L"#\tCounter1A)\tNote 2B) (s\tDump 4C)\t(n7F)\r\n"
+                               L"2\t\tcaf\u00E9 \u20AC\t\t5\r\n");
+    // Without a selected row, the captions alone.
+    ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
+    pressKey('C', {VK_CONTROL, VK_SHIFT});
+    EXPECT_EQ(clipboardText(), L"#\tCounter1A)\tNote 2B) (s\tDump 4C)\t(n7F)\r\n");
+}
+
+TEST_F(ListViewTest, CtrlKeysAreNoTextToLookForAndTheEditorKeepsItsOwn) {
+    view.BeginUpdate();
+    for (int row = 0; row < 30; ++row)
+        addRecord(model.table(), {});
+    view.EndUpdate();
+    view.Items()[20].SetCaption("\x01 odd caption");
+    showWithSelected(3);
+    // Ctrl+A makes the character 01, which the list must not look for.
+    pressKey('A', {VK_CONTROL});
+    pumpMessages();
+    EXPECT_EQ(selectedRow(list), 3);
+
+    // In the editor of F2, Ctrl+C copies the editor's text, not the row.
+    pressKey(VK_F2);
+    HWND edit = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (edit = ListView_GetEditControl(list)) != nullptr; }));
+    SetWindowTextW(edit, L"typed here");
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+    setClipboardText(L"before");
+    pressKey('C', {VK_CONTROL});
+    EXPECT_EQ(clipboardText(), L"typed here");
+    pressKey(VK_ESCAPE);
+    ASSERT_TRUE(pumpUntil([&] { return ListView_GetEditControl(list) == nullptr; }));
+}
+
+/// Double-clicks the divider right of `column`'s heading, as a user does.
+void doubleClickDivider(HWND list, int column);
+
+TEST_F(ListViewTest, ACutTextShowsWholeAsATooltip) {
+    view.BeginUpdate();
+    model.table().addDefinitionColumns({"A caption much too long for its column (s2B)", "N 1A)"});
+    addRecord(model.table(), {{0x2B, textBytes("a text far wider than the column that shows it")},
+                              {0x1A, {1, 0, 0, 0}}});
+    addRecord(model.table(), {{0x2B, textBytes("short")}});
+    view.EndUpdate();
+    view.Columns()[1].SetWidth(120);
+    form.Show();
+    pumpMessages();
+
+    backend::ListWindow& window = form.Window().list();
+    ASSERT_NE(window.tips(), nullptr);
+    EXPECT_EQ(SendMessageW(window.tips(), TTM_GETTOOLCOUNT, 0, 0), 2) << "cells and headings";
+    EXPECT_EQ(window.tipText(0, 1), L"a text far wider than the column that shows it");
+    EXPECT_EQ(window.tipText(1, 1), L"");
+    EXPECT_EQ(window.tipText(0, 2), L"");
+    EXPECT_EQ(window.tipText(-1, 1), L"A caption much too long for its column (s2B)");
+    EXPECT_EQ(window.tipText(-1, 2), L"");
+    // Once the column is fitted, nothing in it is cut.
+    doubleClickDivider(list, 1);
+    EXPECT_EQ(window.tipText(0, 1), L"");
+    EXPECT_EQ(window.tipText(-1, 1), L"");
+}
+
 TEST_F(ListViewTest, EndReachesTheLastRowOfAMillion) {
     constexpr int kRows = 1'000'000;
     view.BeginUpdate();
-    view.Table().addDefinitionColumns({"Counter1A)"});
+    model.table().addDefinitionColumns({"Counter1A)"});
     for (int row = 0; row < kRows; ++row)
-        addRecord(view.Table(), {{kCounter, {static_cast<std::uint8_t>(row), 0, 0, 0}}});
+        addRecord(model.table(), {{kCounter, {static_cast<std::uint8_t>(row), 0, 0, 0}}});
     view.EndUpdate();
     ASSERT_EQ(itemCount(list), kRows);
     showWithSelected(0);
@@ -192,12 +262,13 @@ void doubleClickDivider(HWND list, int column) {
 
 TEST_F(ListViewTest, ADoubleClickOnADividerFitsTheColumnAsTheControlWould) {
     view.BeginUpdate();
-    view.Table().addDefinitionColumns({"Note 2B) (s", "A long caption 1A)", "Last 3C)"});
+    model.table().addDefinitionColumns({"Note 2B) (s", "A long caption 1A)", "Last 3C)"});
     for (int row = 0; row < 40; ++row)
-        addRecord(view.Table(), {{0x2B, textBytes(row == 17 ? "the longest text of all" : "short")},
-                                 {0x1A, {static_cast<std::uint8_t>(row), 0, 0, 0}}});
+        addRecord(model.table(),
+                  {{0x2B, textBytes(row == 17 ? "the longest text of all" : "short")},
+                   {0x1A, {static_cast<std::uint8_t>(row), 0, 0, 0}}});
     view.EndUpdate();
-    view.SetRowCaption(5, "an edited caption");
+    view.Items()[5].SetCaption("an edited caption");
     form.Show();
 
     // On a table this small the control's own fitting, which reads every row, is the measure.
@@ -220,9 +291,9 @@ TEST_F(ListViewTest, ADoubleClickOnADividerFitsTheColumnAsTheControlWould) {
 
 TEST_F(ListViewTest, FittingAColumnAsksForNoRowsText) {
     view.BeginUpdate();
-    view.Table().addDefinitionColumns({"Counter1A)"});
+    model.table().addDefinitionColumns({"Counter1A)"});
     for (int row = 0; row < 1'000'000; ++row)
-        addRecord(view.Table(), {{0x1A, {static_cast<std::uint8_t>(row), 0, 0, 0}}});
+        addRecord(model.table(), {{0x1A, {static_cast<std::uint8_t>(row), 0, 0, 0}}});
     view.EndUpdate();
     form.Show();
     pumpMessages();
@@ -241,11 +312,11 @@ protected:
     TypeAheadTest() {
         view.BeginUpdate();
         for (int row = 0; row < 1000; ++row)
-            addRecord(view.Table(), {});
+            addRecord(model.table(), {});
         view.EndUpdate();
-        view.SetRowCaption(9, "alpha");
-        view.SetRowCaption(499, "Alarm high");
-        view.SetRowCaption(599, "42nd");
+        view.Items()[9].SetCaption("alpha");
+        view.Items()[499].SetCaption("Alarm high");
+        view.Items()[599].SetCaption("42nd");
     }
 
     /// The row the list finds for `text` from `start`, as it asks when the user types.
@@ -279,7 +350,7 @@ TEST_F(TypeAheadTest, DigitsGoToTheRowOfThatNumberOtherTextToAnEditedCaption) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(find(c.typed, c.start), c.row)
-            << "typed \"" << backend::wideToAnsi(c.typed) << "\" from row " << c.start;
+            << "typed \"" << backend::wideToUtf8(c.typed) << "\" from row " << c.start;
 
     EXPECT_EQ(find(L"alpha", 0, LVFI_STRING), 9);
     EXPECT_EQ(find(L"alp", 0, LVFI_STRING), -1) << "a whole caption was asked for";

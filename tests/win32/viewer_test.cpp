@@ -107,7 +107,7 @@ public:
             error = GetLastError();
             std::this_thread::sleep_for(200ms);
         }
-        throw std::runtime_error("cannot start " + backend::wideToAnsi(program) + ": error " +
+        throw std::runtime_error("cannot start " + backend::wideToUtf8(program) + ": error " +
                                  std::to_string(error));
     }
     RunningViewer(const RunningViewer&) = delete;
@@ -258,14 +258,14 @@ TEST_F(ViewerTest, ShowsTheLoadedTableInItsTitledWindow) {
     RemoteList list(viewer, form);
     ASSERT_EQ(list.columns(), expected.columnCount());
     for (int column = 0; column < list.columns(); ++column) {
-        EXPECT_EQ(list.caption(column), backend::ansiToWide(expected.columnCaption(column)));
+        EXPECT_EQ(list.caption(column), ansiText(expected.columnCaption(column)));
         EXPECT_EQ(list.width(column), expected.columnWidth(column)) << column;
     }
     ASSERT_EQ(list.rows(), expected.rowCount());
     for (int row = 0; row < list.rows(); ++row) {
-        EXPECT_EQ(list.text(row, 0), backend::ansiToWide(expected.rowCaption(row)));
+        EXPECT_EQ(list.text(row, 0), ansiText(expected.rowCaption(row)));
         for (int column = 1; column < list.columns(); ++column)
-            EXPECT_EQ(list.text(row, column), backend::ansiToWide(expected.cellText(row, column)))
+            EXPECT_EQ(list.text(row, column), ansiText(expected.cellText(row, column)))
                 << row << ", " << column;
     }
     // The hand-made case's own texts, so the comparison above cannot pass on two empty tables.
@@ -325,7 +325,7 @@ TEST_F(ViewerTest, EndReachesTheLastRowOfALargeLog) {
     const int page = static_cast<int>(SendMessageW(list.handle(), LVM_GETCOUNTPERPAGE, 0, 0));
     EXPECT_GT(top + page, kRows - 1) << "the last row is not in view";
     EXPECT_EQ(list.text(kRows - 1, 0), L"1000000");
-    EXPECT_EQ(list.text(kRows - 1, 1), backend::ansiToWide(expected.cellText(kRows - 1, 1)));
+    EXPECT_EQ(list.text(kRows - 1, 1), ansiText(expected.cellText(kRows - 1, 1)));
 }
 
 TEST_F(ViewerTest, F2EditsTheFirstColumnAndCtrlCCopiesTheRow) {

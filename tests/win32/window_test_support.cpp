@@ -1,5 +1,7 @@
 #include "tests/win32/window_test_support.h"
 
+#include "platform/win32/application_window.h"
+
 #include <atomic>
 #include <cstring>
 #include <thread>
@@ -14,6 +16,7 @@ void pumpMessages() {
             PostQuitMessage(static_cast<int>(message.wParam));
             return;
         }
+        if (backend::takeProgramKey(message)) continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
@@ -28,6 +31,15 @@ bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds time
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
     }
     return true;
+}
+
+std::wstring ansiText(std::string_view bytes) {
+    if (bytes.empty()) return {};
+    const int length = static_cast<int>(bytes.size());
+    std::wstring wide(bytes.size(), L'\0');
+    wide.resize(static_cast<std::size_t>(
+        MultiByteToWideChar(CP_ACP, 0, bytes.data(), length, wide.data(), length)));
+    return wide;
 }
 
 void addRecord(LogTable& table, std::initializer_list<Field> fields) {

@@ -33,6 +33,9 @@ struct Field {
 /// Starts a row and adds its fields as a load does.
 void addRecord(LogTable& table, std::initializer_list<Field> fields);
 
+/// Bytes of a log as the system's ANSI code page reads them: what the window shows for them.
+[[nodiscard]] std::wstring ansiText(std::string_view bytes);
+
 /// A text field's bytes (for captions with "(s"), zero-terminated as a device writes them.
 [[nodiscard]] std::vector<std::uint8_t> textBytes(std::string_view text);
 

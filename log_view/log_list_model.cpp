@@ -1,0 +1,155 @@
+#include "log_view/log_list_model.h"
+
+#include "log_view/type_ahead.h"
+#include "text/shown_text.h"
+
+#include <algorithm>
+#include <climits>
+#include <stdexcept>
+
+namespace quillet {
+
+namespace {
+
+/// A text as one field of a copied line: a tab or a line break inside it would split the line.
+void appendOneLine(std::string& line, std::string_view text) {
+    for (const char c : text)
+        line += c == '\t' || c == '\r' || c == '\n' ? ' ' : c;
+}
+
+} // namespace
+
+void LogListModel::beginFill() {
+    if (ListModelObserver* view = observer()) view->beginReset();
+}
+
+void LogListModel::endFill() {
+    if (ListModelObserver* view = observer()) view->endReset();
+}
+
+void LogListModel::tableGrew(int rows, int columns) {
+    ListModelObserver* view = observer();
+    if (view == nullptr) return;
+    if (columns < table_.columnCount()) {
+        view->beginAppendColumns(columns, table_.columnCount() - 1);
+        view->endAppendColumns();
+    }
+    if (!filtered_ && rows < table_.rowCount()) {
+        view->beginAppendRows(rows, table_.rowCount() - 1);
+        view->endAppendRows();
+    }
+}
+
+void LogListModel::showRows(std::vector<int> rows) {
+    beginFill();
+    shown_ = std::move(rows);
+    filtered_ = true;
+    endFill();
+}
+
+void LogListModel::showAllRows() {
+    beginFill();
+    shown_.clear();
+    shown_.shrink_to_fit();
+    filtered_ = false;
+    endFill();
+}
+
+int LogListModel::shownRow(int tableRow) const {
+    if (!filtered_) return tableRow >= 0 && tableRow < table_.rowCount() ? tableRow : -1;
+    const auto found = std::lower_bound(shown_.begin(), shown_.end(), tableRow);
+    return found != shown_.end() && *found == tableRow ? static_cast<int>(found - shown_.begin())
+                                                       : -1;
+}
+
+int LogListModel::rowCount() const {
+    return filtered_ ? static_cast<int>(shown_.size()) : table_.rowCount();
+}
+
+std::string LogListModel::columnCaption(int column) const {
+    return shownText(table_.columnCaption(column));
+}
+
+std::string LogListModel::text(int row, int column) const {
+    const int at = tableRow(row);
+    return shownText(column == 0 ? table_.rowCaption(at) : table_.cellText(at, column));
+}
+
+void LogListModel::setRowCaption(int row, std::string_view caption) {
+    table_.setRowCaption(tableRow(row), typedBytes(caption));
+    if (ListModelObserver* view = observer()) view->rowChanged(row);
+}
+
+std::string LogListModel::copyText(int row, bool withCaptions, std::string_view lineEnd) const {
+    std::string copied;
+    if (withCaptions) {
+        for (int column = 0; column < table_.columnCount(); ++column) {
+            if (column > 0) copied += '\t';
+            appendOneLine(copied, columnCaption(column));
+        }
+        copied += lineEnd;
+    }
+    if (row >= 0 && row < rowCount()) {
+        const int at = tableRow(row);
+        appendOneLine(copied, shownText(table_.rowCaption(at)));
+        std::vector<std::string> cells;
+        table_.rowCells(at, cells);
+        for (const std::string& cell : cells) {
+            copied += '\t';
+            appendOneLine(copied, shownText(cell));
+        }
+        copied += lineEnd;
+    }
+    return copied;
+}
+
+int LogListModel::fittingWidth(int column, const TextMeasure& measure) const {
+    int widest = measure.width(TextPlace::Heading, columnCaption(column));
+    const auto widen = [&](const std::string& bytes) {
+        widest = std::max(widest, measure.width(TextPlace::Cell, shownText(bytes)));
+    };
+    if (column == 0) {
+        // The last row shown has the longest number; an edited caption may be longer still.
+        if (rowCount() > 0) widen(std::to_string(tableRow(rowCount() - 1) + 1));
+        for (const auto& [row, caption] : table_.editedCaptions()) {
+            if (shownRow(row) >= 0) widen(caption);
+        }
+    } else if (const int row = table_.longestTextRow(column); row >= 0) {
+        // The load kept the row of the column's longest text, in characters.
+        widen(table_.cellText(row, column));
+    }
+    return widest;
+}
+
+int LogListModel::typedRow(std::string_view typed, int start, int firstOnScreen, int lastOnScreen,
+                           const std::function<bool(std::string_view caption)>& begins) const {
+    class ShownRows final : public TypeAheadRows {
+    public:
+        explicit ShownRows(const LogListModel& model) : model_(model) {}
+        [[nodiscard]] int count() const override { return model_.rowCount(); }
+        [[nodiscard]] int rowNumbered(long long number) const override {
+            return number <= model_.table_.rowCount()
+                       ? model_.shownRow(static_cast<int>(number - 1))
+                       : -1;
+        }
+        void forEachEdited(
+            const std::function<void(int row, std::string_view caption)>& visit) const override {
+            for (const auto& [row, caption] : model_.table_.editedCaptions()) {
+                if (const int shown = model_.shownRow(row); shown >= 0)
+                    visit(shown, shownText(caption));
+            }
+        }
+        [[nodiscard]] std::string caption(int row) const override { return model_.text(row, 0); }
+
+    private:
+        const LogListModel& model_;
+    };
+    return typeAheadRow(ShownRows(*this), typed, start, firstOnScreen, lastOnScreen, begins);
+}
+
+void LogListModel::setMaxRows(int rows) {
+    // The view indexes columns by their pixels in int as well.
+    table_.setLimits(rows, INT_MAX / kMaxColumnWidth);
+}
+
+} // namespace quillet

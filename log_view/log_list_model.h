@@ -1,0 +1,69 @@
+#pragma once
+
+#include "platform/list_model.h"
+#include "table/log_table.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillet {
+
+/// The log table as the window's list shows it, with the list's rules written once for every
+/// window system: the texts as the user reads them, the copied lines, fitting a column,
+/// type-ahead and the limits a view sets. It owns the table. It shows all of the table's rows,
+/// or the ones a filter keeps (`showRows`).
+class LogListModel final : public ListModel {
+public:
+    LogListModel() = default;
+
+    [[nodiscard]] LogTable& table() { return table_; }
+    [[nodiscard]] const LogTable& table() const { return table_; }
+
+    /// Brackets a fill of the table: the view drops what it knows at the start and takes the
+    /// whole table afresh at the end.
+    void beginFill();
+    void endFill();
+    /// Tells the view of the rows and columns the table gained since `rows` and `columns`,
+    /// after the table grew at its end (a log that is still being written).
+    void tableGrew(int rows, int columns);
+
+    /// Shows only the table's rows `rows` (ascending); showAllRows shows every row again. The
+    /// table row of a shown row is tableRow(row).
+    void showRows(std::vector<int> rows);
+    void showAllRows();
+    [[nodiscard]] bool showsAllRows() const { return !filtered_; }
+    [[nodiscard]] int tableRow(int shownRow) const {
+        return filtered_ ? shown_[static_cast<std::size_t>(shownRow)] : shownRow;
+    }
+    /// The shown row of a table row, or -1 when the row is not shown.
+    [[nodiscard]] int shownRow(int tableRow) const;
+
+    /// The widest column a view must give room to, in pixels at 96 dots per inch: the longest
+    /// text a field can have at the table's 8 pixels a character.
+    static constexpr int kMaxColumnWidth =
+        LogTable::kPixelsPerCharacter * static_cast<int>(kMaxFieldTextLength);
+
+    // ListModel API
+    [[nodiscard]] int rowCount() const override;
+    [[nodiscard]] int columnCount() const override { return table_.columnCount(); }
+    [[nodiscard]] std::string columnCaption(int column) const override;
+    [[nodiscard]] int columnWidth(int column) const override { return table_.columnWidth(column); }
+    void setColumnWidth(int column, int width) override { table_.setColumnWidth(column, width); }
+    [[nodiscard]] std::string text(int row, int column) const override;
+    void setRowCaption(int row, std::string_view caption) override;
+    [[nodiscard]] std::string copyText(int row, bool withCaptions,
+                                       std::string_view lineEnd) const override;
+    [[nodiscard]] int fittingWidth(int column, const TextMeasure& measure) const override;
+    [[nodiscard]] int
+    typedRow(std::string_view typed, int start, int firstOnScreen, int lastOnScreen,
+             const std::function<bool(std::string_view caption)>& begins) const override;
+    void setMaxRows(int rows) override;
+
+private:
+    LogTable table_;
+    bool filtered_ = false;
+    std::vector<int> shown_;
+};
+
+} // namespace quillet

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quillet {
+
+/// How the user's locale groups the digits of a number: "2,338,331" or "2.338.331".
+struct DigitGrouping {
+    std::string separator = ","; ///< UTF-8; empty for no grouping
+    int size = 3;                ///< digits in a group, counted from the right
+};
+
+/// The table's special states that the window's caption names.
+struct TableState {
+    /// A load the user cut short: how much of the log it read and the rows it made.
+    struct Stopped {
+        int percent = 0;
+        long long rows = 0;
+    };
+    /// A filter: its text and how many of the table's rows it shows.
+    struct Filter {
+        std::string text; ///< UTF-8
+        long long shownRows = 0;
+        long long rows = 0;
+    };
+    std::optional<Stopped> stopped;
+    std::optional<Filter> filter;
+    bool following = false;
+};
+
+/// The longest filter text a caption shows, in characters; a longer one is cut with "…".
+inline constexpr std::size_t kCaptionFilterCharacters = 32;
+
+/// `number` in decimal with its digits grouped as `grouping` says.
+[[nodiscard]] std::string groupedNumber(long long number, const DigitGrouping& grouping);
+
+/// A number as the user's locale writes it.
+using NumberText = std::function<std::string(long long number)>;
+
+/// The window's caption: the title alone while the table is in no special state, and otherwise
+/// the title followed by a bracketed suffix per state, always in the same order: a stopped load,
+/// a filter, following, as in
+/// `Title [stopped at 41 %: 2,338,331 rows] [VALVE-B: 12,345 of 4,777,958 rows] [following]`.
+[[nodiscard]] std::string windowCaption(std::string_view title, const TableState& state,
+                                        const NumberText& number);
+
+} // namespace quillet
