@@ -147,6 +147,51 @@ int LogListModel::typedRow(std::string_view typed, int start, int firstOnScreen,
     return typeAheadRow(ShownRows(*this), typed, start, firstOnScreen, lastOnScreen, begins);
 }
 
+namespace {
+
+/// How many rows are looked at between two questions whether the user gave up.
+constexpr int kRowsBetweenStops = 4096;
+
+} // namespace
+
+std::optional<LogListModel::Found> LogListModel::find(const RowQuery& query, int from, bool down,
+                                                      const std::function<bool()>& stop) const {
+    const int rows = rowCount();
+    if (rows == 0 || query.text.empty()) return std::nullopt;
+    const RowMatcher matcher(table_, query);
+    if (from < 0 || from >= rows) from = down ? -1 : rows;
+    // Every row once, the start row last: it is where the user is, so it is found only after
+    // going round.
+    for (int step = 1; step <= rows; ++step) {
+        if (stop && step % kRowsBetweenStops == 0 && stop()) return std::nullopt;
+        const long long at =
+            down ? static_cast<long long>(from) + step : static_cast<long long>(from) - step;
+        const bool wrapped = at < 0 || at >= rows;
+        const int row = static_cast<int>((at % rows + rows) % rows);
+        if (const int column = matcher.matchingColumn(tableRow(row)); column >= 0)
+            return Found{row, column, wrapped};
+    }
+    return std::nullopt;
+}
+
+bool LogListModel::filter(const RowQuery& query, bool invert, const std::function<bool()>& stop) {
+    const RowMatcher matcher(table_, query);
+    std::vector<int> kept;
+    for (int row = 0; row < table_.rowCount(); ++row) {
+        if (stop && row % kRowsBetweenStops == 0 && stop()) return false;
+        if (matcher.matches(row) != invert) kept.push_back(row);
+    }
+    kept.shrink_to_fit(); // at most 4 bytes a shown row
+    showRows(std::move(kept));
+    return true;
+}
+
+LogListModel::GoTo LogListModel::goTo(long long number) const {
+    if (number < 1 || number > table_.rowCount()) return {GoTo::OutOfRange, -1};
+    const int row = shownRow(static_cast<int>(number - 1));
+    return row >= 0 ? GoTo{GoTo::Shown, row} : GoTo{GoTo::Hidden, -1};
+}
+
 void LogListModel::setMaxRows(int rows) {
     // The view indexes columns by their pixels in int as well.
     table_.setLimits(rows, INT_MAX / kMaxColumnWidth);

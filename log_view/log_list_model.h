@@ -1,8 +1,11 @@
 #pragma once
 
+#include "find/row_match.h"
 #include "platform/list_model.h"
 #include "table/log_table.h"
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +41,29 @@ public:
     }
     /// The shown row of a table row, or -1 when the row is not shown.
     [[nodiscard]] int shownRow(int tableRow) const;
+
+    /// A cell find found: its shown row and column, and whether the search went round an end of
+    /// the table to reach it.
+    struct Found {
+        int row;
+        int column;
+        bool wrapped;
+    };
+    /// Looks for `query` in the shown rows after `from` (before it, going up), going round the
+    /// end of the table once; -1 starts at the first row (the last, going up). `stop` is asked
+    /// now and then whether the user gave up.
+    [[nodiscard]] std::optional<Found> find(const RowQuery& query, int from, bool down,
+                                            const std::function<bool()>& stop = {}) const;
+    /// Shows only the rows that hold `query`'s text, or with `invert` the rows that do not;
+    /// false, showing what was shown before, when `stop` said the user gave up.
+    bool filter(const RowQuery& query, bool invert, const std::function<bool()>& stop = {});
+
+    /// Where Go To takes a row's own number.
+    struct GoTo {
+        enum Kind { Shown, OutOfRange, Hidden } kind;
+        int row; ///< the shown row when kind is Shown
+    };
+    [[nodiscard]] GoTo goTo(long long number) const;
 
     /// The widest column a view must give room to, in pixels at 96 dots per inch: the longest
     /// text a field can have at the table's 8 pixels a character.

@@ -290,3 +290,157 @@ TEST(WindowCaption, IsTheTitleWithASuffixPerSpecialStateInAFixedOrder) {
 
 } // namespace
 } // namespace quillet
+
+namespace quillet {
+namespace {
+
+TEST(CaseFolding, FoldsSimplyTheSameInEveryLocaleAndKeepsAccents) {
+    struct Case {
+        const char* text;
+        const char* folded;
+    };
+    const Case cases[] = {
+        {"VALVE-B", "valve-b"},
+        {"\xC3\x89t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},               // Été: É to é
+        {"\xC3\x9F", "\xC3\x9F"},                                 // ß stays: no simple folding
+        {"\xE1\xBA\x9E", "\xC3\x9F"},                             // ẞ to ß
+        {"\xE2\x84\xAA", "k"},                                    // the Kelvin sign to k
+        {"\xC4\xB0", "\xC4\xB0"},                                 // İ: only a full folding
+        {"I", "i"},                                               // no Turkish dotless i
+        {"\xCE\xA3\xCE\xA9", "\xCF\x83\xCF\x89"},                 // ΣΩ to σω
+        {"\xD0\x96", "\xD0\xB6"},                                 // Ж to ж
+        {"\xF0\x90\x90\x80", "\xF0\x90\x90\xA8"},                 // 𐐀 (four bytes) to 𐐨
+        {"\xC4\x80\xC4\x81\xC4\x82", "\xC4\x81\xC4\x81\xC4\x83"}, // every other code point
+        {"a\xFF"
+         "b",
+         "a\xFF"
+         "b"}, // no UTF-8: kept
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(foldCase(c.text), c.folded) << c.text;
+}
+
+/// Rows as a log makes them: text, number and hex columns, bytes that are no UTF-8, an edited
+/// caption.
+class FindTest : public testing::Test {
+protected:
+    FindTest() {
+        LogTable& table = model.table();
+        table.addDefinitionColumns({"Sensor (s01)", "Value 02)", "Note (s03)"});
+        const auto text = [](std::string_view s) { return Bytes(s.begin(), s.end()); };
+        table.startRow(); // row 1
+        table.addField(0x01, text("VALVE-A"));
+        table.addField(0x02, Bytes{0xFF, 0xFF, 0xFF, 0xFF});
+        table.startRow(); // row 2
+        table.addField(0x01, text("VALVE-B"));
+        table.addField(0x03, text("\xC9t\xE9 error")); // Windows-1252: Été
+        table.startRow();                              // row 3
+        table.addField(0x01, text("pump"));
+        table.addField(0x02, Bytes{0x07});
+        table.addField(0x03, text("ab"));
+        table.startRow(); // row 4
+        table.addField(0x01, text("valve-b"));
+        table.addField(0x03, text("\x80 5"));
+        model.setRowCaption(2, "Pump check");
+    }
+
+    [[nodiscard]] std::vector<int> rowsFor(const RowQuery& query) const {
+        std::vector<int> rows;
+        const RowMatcher matcher(model.table(), query);
+        for (int row = 0; row < model.table().rowCount(); ++row) {
+            if (matcher.matches(row)) rows.push_back(row + 1);
+        }
+        return rows;
+    }
+
+    LogListModel model;
+};
+
+TEST_F(FindTest, FindsTheTextInShownCellsAndEditedCaptions) {
+    struct Case {
+        const char* name;
+        const char* text;
+        bool matchCase;
+        int column;
+        std::vector<int> rows; // by their own numbers
+    };
+    const Case cases[] = {
+        {"without case", "valve-b", false, -1, {2, 4}},
+        {"with case", "VALVE-B", true, -1, {2}},
+        {"an accent folds with its case", "\xC3\xA9t\xC3\xA9", false, -1, {2}},
+        {"an accent never goes", "ete", false, -1, {}},
+        {"a byte shown through the Western code page", "\xE2\x82\xAC 5", false, -1, {4}},
+        {"a number as shown", "-1", false, -1, {1}},
+        {"a text never spans two cells", "pump7", false, -1, {}},
+        {"an edited caption", "check", false, -1, {3}},
+        {"an unedited row number is no text", "4", false, -1, {}},
+        {"one column only", "pump", false, 1, {3}},
+        {"one column: the caption column", "pump", false, 0, {3}},
+        {"one column that has it nowhere", "valve", false, 3, {}},
+        {"an empty text finds nothing", "", false, -1, {}},
+        {"a column past the last", "pump", false, 9, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(rowsFor({c.text, c.matchCase, c.column}), c.rows) << c.name;
+    EXPECT_EQ(RowMatcher(model.table(), {"ab", false, -1}).matchingColumn(2), 3);
+    EXPECT_EQ(RowMatcher(model.table(), {"pump", false, -1}).matchingColumn(2), 0);
+}
+
+TEST_F(FindTest, FindGoesOnFromTheSelectedRowAndRoundTheEndOnce) {
+    const RowQuery valve{"valve", false, -1};
+    struct Case {
+        const char* name;
+        int from;
+        bool down;
+        int row;
+        int column;
+        bool wrapped;
+    };
+    const Case cases[] = {
+        {"nothing selected: the first row", -1, true, 0, 1, false},
+        {"after the selected row", 0, true, 1, 1, false},
+        {"the last row", 2, true, 3, 1, false},
+        {"round the end", 3, true, 0, 1, true},
+        {"up", 3, false, 1, 1, false},
+        {"up round the start", 0, false, 3, 1, true},
+        {"up with nothing selected: the last row", -1, false, 3, 1, false},
+    };
+    for (const Case& c : cases) {
+        const auto found = model.find(valve, c.from, c.down);
+        ASSERT_TRUE(found) << c.name;
+        EXPECT_EQ(found->row, c.row) << c.name;
+        EXPECT_EQ(found->column, c.column) << c.name;
+        EXPECT_EQ(found->wrapped, c.wrapped) << c.name;
+    }
+    // The start row alone holds it: found after going round.
+    const auto self = model.find({"pump check", false, -1}, 2, true);
+    ASSERT_TRUE(self);
+    EXPECT_EQ(self->row, 2);
+    EXPECT_TRUE(self->wrapped);
+    EXPECT_FALSE(model.find({"nowhere", false, -1}, 0, true));
+    // A search the user gives up ends with nothing found.
+    EXPECT_FALSE(model.find({"nowhere", false, -1}, 0, true, [] { return true; }));
+}
+
+TEST_F(FindTest, AFilterShowsTheMatchingRowsOrTheOthersAndFindSeesOnlyThose) {
+    EXPECT_TRUE(model.filter({"valve", false, -1}, false));
+    EXPECT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(model.text(2, 0), "4");
+    EXPECT_TRUE(model.filter({"valve", false, -1}, true));
+    EXPECT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(model.text(0, 0), "Pump check");
+    const auto found = model.find({"valve", false, -1}, -1, true);
+    EXPECT_FALSE(found) << "a hidden row is not found";
+    EXPECT_EQ(model.goTo(3).kind, LogListModel::GoTo::Shown);
+    EXPECT_EQ(model.goTo(3).row, 0);
+    EXPECT_EQ(model.goTo(1).kind, LogListModel::GoTo::Hidden);
+    EXPECT_EQ(model.goTo(0).kind, LogListModel::GoTo::OutOfRange);
+    EXPECT_EQ(model.goTo(5).kind, LogListModel::GoTo::OutOfRange);
+    // Given up, the filter leaves what was shown.
+    EXPECT_FALSE(model.filter({"pump", false, -1}, false, [] { return true; }));
+    EXPECT_EQ(model.rowCount(), 1);
+}
+
+} // namespace
+} // namespace quillet
