@@ -1,6 +1,7 @@
 #include "app/main_form.h"
 
 #include "app/load_sequence.h"
+#include "app/viewer_commands.h"
 #include "app/window_load_host.h"
 #include "platform/application.h"
 #include "platform/list_view.h"
@@ -16,6 +17,8 @@ std::optional<std::string> CommandLineDefinition;
 TMainForm::TMainForm() : TForm("TMainForm"), List(FindListView("List")) {
     if (List == nullptr) throw std::logic_error("the main form's description holds no list");
     List->SetModel(&model_);
+    commands_ = std::make_unique<ViewerCommands>(*this);
+    List->OnCommand = [this](ListCommand command) { commands_->run(command); };
     try {
         WindowLoadHost host(loadProgressDelay);
         List->BeginUpdate();
@@ -25,19 +28,21 @@ TMainForm::TMainForm() : TForm("TMainForm"), List(FindListView("List")) {
         List->EndUpdate();
     } catch (...) {
         // The model ends with this construction; the window, which outlives it, lets it go.
+        List->OnCommand = nullptr;
         List->SetModel(nullptr);
         throw;
     }
 }
 
-void TMainForm::SetState(TableState state) {
-    state_ = std::move(state);
+void TMainForm::SetState(const TableState& state) {
+    state_ = state;
     SetCaption(windowCaption(kApplicationTitle, state_,
                              [](long long number) { return Application->NumberText(number); }));
 }
 
 TMainForm::~TMainForm() {
     // The window outlives this part of the form, so it stops showing the model first.
+    List->OnCommand = nullptr;
     List->SetModel(nullptr);
     if (MainForm == this) MainForm = nullptr;
 }

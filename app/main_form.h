@@ -5,12 +5,14 @@
 #include "platform/form.h"
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace quillet {
 
 class TListView;
+class ViewerCommands;
 
 /// The caption of the main window, which is also the application's title.
 inline constexpr char kApplicationTitle[] = "Tessaro's QM4100 Log Viewer";
@@ -29,11 +31,15 @@ public:
 
     /// The table's special states, which the caption names.
     [[nodiscard]] const TableState& State() const { return state_; }
-    void SetState(TableState state);
+    void SetState(const TableState& state);
+
+    /// Find, go to and filter, as the keys and the context menu give them.
+    [[nodiscard]] ViewerCommands& Commands() { return *commands_; }
 
 private:
     LogListModel model_;
     TableState state_;
+    std::unique_ptr<ViewerCommands> commands_;
 };
 
 /// How long the load runs before a progress window shows: half a second, or less in tests.

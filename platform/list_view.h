@@ -1,8 +1,10 @@
 #pragma once
 
+#include "platform/list_commands.h"
 #include "platform/list_model.h"
 #include "platform/list_parts.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -38,6 +40,16 @@ public:
     /// The width column `column` shows now, in pixels (the user may have dragged it).
     [[nodiscard]] int ColumnWidth(int column) const;
     void SetColumnWidth(int column, int width);
+
+    /// The selected row, or -1 when none is.
+    [[nodiscard]] int SelectedRow() const;
+    /// Selects `row`, scrolls it and `column` into view and marks that cell until the
+    /// selection moves.
+    void SelectRow(int row, int column);
+
+    /// Hears the commands the user gives (by key or from the context menu) that the list does
+    /// not carry out itself: finding, going to a row, filtering. Copying and fitting it does.
+    std::function<void(ListCommand)> OnCommand;
 
     /// The window system's side, for the platform layer and its tests.
     [[nodiscard]] backend::ListWindow& Window() const { return window_; }

@@ -27,4 +27,12 @@ void TListView::SetColumnWidth(int column, int width) {
     window_.horizontalHeader()->resizeSection(column, width);
 }
 
+int TListView::SelectedRow() const {
+    return window_.selectedRow();
+}
+
+void TListView::SelectRow(int row, int column) {
+    window_.selectRow(row, column);
+}
+
 } // namespace quillet

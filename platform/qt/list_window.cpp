@@ -6,10 +6,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -17,6 +19,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 
 namespace quillet::backend {
 
@@ -66,7 +69,11 @@ ListWindow::ListWindow(QWidget* parent)
     });
     connect(header_, &QHeaderView::sectionCountChanged, this, [this] { updateGeometries(); });
     // A model shown afresh, and columns it gains, take the widths the model gives them.
-    connect(model_, &QAbstractItemModel::modelReset, this, [this] { showModelWidths(); });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        markedRow_ = -1;
+        markedColumn_ = -1;
+        showModelWidths();
+    });
     connect(model_, &QAbstractItemModel::columnsInserted, this, [this] { showModelWidths(); });
 
     setHorizontalScrollMode(ScrollPerPixel);
@@ -287,7 +294,8 @@ void ListWindow::paintEvent(QPaintEvent* event) {
             option.rect = visualRect(index);
             option.state = plain;
             if (selection->isSelected(index)) option.state |= QStyle::State_Selected;
-            if (index == current && hasFocus()) option.state |= QStyle::State_HasFocus;
+            if ((index == current && hasFocus()) || (row == markedRow_ && column == markedColumn_))
+                option.state |= QStyle::State_HasFocus;
             itemDelegateForIndex(index)->paint(&painter, option, index);
         }
     }
@@ -372,19 +380,127 @@ void ListWindow::copySelectedRow(bool withCaptions) const {
     if (!text.empty()) QGuiApplication::clipboard()->setText(qText(text));
 }
 
-void ListWindow::keyPressEvent(QKeyEvent* event) {
-    const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    if (event->key() == Qt::Key_C && modifiers == (Qt::ControlModifier | Qt::ShiftModifier)) {
-        copySelectedRow(true);
-        return;
+namespace {
+
+/// The command of a key, if it is one: the keys are bound here, not through the platform's
+/// standard keys, which differ between desktops (find next is Ctrl+G on some).
+std::optional<ListCommand> commandOf(const QKeyEvent& event) {
+    const auto modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    const bool keypad = (event.modifiers() & Qt::KeypadModifier) != 0;
+    const Qt::KeyboardModifiers control = Qt::ControlModifier;
+    const Qt::KeyboardModifiers controlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    switch (event.key()) {
+    case Qt::Key_C:
+        if (modifiers == controlShift) return ListCommand::CopyWithCaptions;
+        if (modifiers == control) return ListCommand::Copy;
+        break;
+    case Qt::Key_Insert:
+        if (modifiers == control) return ListCommand::Copy;
+        break;
+    case Qt::Key_F:
+        if (modifiers == control) return ListCommand::Find;
+        break;
+    case Qt::Key_F3:
+        if (modifiers == Qt::NoModifier) return ListCommand::FindNext;
+        if (modifiers == Qt::ShiftModifier) return ListCommand::FindPrevious;
+        break;
+    case Qt::Key_G:
+        if (modifiers == control) return ListCommand::GoToRow;
+        break;
+    case Qt::Key_L:
+        if (modifiers == control) return ListCommand::Filter;
+        if (modifiers == controlShift) return ListCommand::ToggleFilter;
+        break;
+    case Qt::Key_Plus:
+        if (keypad && modifiers == control) return ListCommand::FitAllColumns;
+        break;
+    default:
+        break;
     }
-    if (event->matches(QKeySequence::Copy)) {
+    return std::nullopt;
+}
+
+} // namespace
+
+void ListWindow::giveCommand(ListCommand command) {
+    switch (command) {
+    case ListCommand::Copy:
         copySelectedRow(false);
+        break;
+    case ListCommand::CopyWithCaptions:
+        copySelectedRow(true);
+        break;
+    case ListCommand::FitAllColumns:
+        fitAllColumns();
+        break;
+    default:
+        if (facade_.OnCommand) facade_.OnCommand(command);
+        break;
+    }
+}
+
+int ListWindow::selectedRow() const {
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? -1 : selected.first().row();
+}
+
+void ListWindow::selectRow(int row, int column) {
+    if (row < 0 || row >= model_->rowCount()) return;
+    const QModelIndex index = model_->index(row, 0);
+    setCurrentIndex(index);
+    scrollTo(index);
+    if (column >= 0 && column < header_->count()) {
+        // The column whole in view where it fits, its start where it does not.
+        const int left = header_->sectionPosition(column);
+        const int right = left + header_->sectionSize(column);
+        QScrollBar& bar = *horizontalScrollBar();
+        if (right > bar.value() + viewport()->width()) bar.setValue(right - viewport()->width());
+        if (left < bar.value()) bar.setValue(left);
+    }
+    markedRow_ = row;
+    markedColumn_ = column;
+    viewport()->update();
+}
+
+QModelIndex ListWindow::markedCell() const {
+    return markedRow_ >= 0 ? model_->index(markedRow_, markedColumn_) : QModelIndex();
+}
+
+void ListWindow::showCommandMenu(const QPoint& at) {
+    QMenu menu(this);
+    for (const ListCommandEntry& entry : kListCommands) {
+        if (startsMenuGroup(entry.command)) menu.addSeparator();
+        QAction* action = menu.addAction(
+            QString::fromUtf8(entry.text.data(), static_cast<qsizetype>(entry.text.size())) +
+            u'\t' +
+            QString::fromUtf8(entry.keys.data(), static_cast<qsizetype>(entry.keys.size())));
+        const ListCommand command = entry.command;
+        connect(action, &QAction::triggered, this, [this, command] { giveCommand(command); });
+    }
+    menu.exec(viewport()->mapToGlobal(at));
+}
+
+void ListWindow::contextMenuEvent(QContextMenuEvent* event) {
+    QPoint at = event->pos();
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        // From the keyboard: at the selected row's first cell, or the list's corner.
+        const QModelIndex current = currentIndex();
+        at = current.isValid() ? visualRect(current).center() : QPoint(0, 0);
+    } else {
+        at = viewport()->mapFrom(this, at);
+    }
+    showCommandMenu(at);
+}
+
+void ListWindow::keyPressEvent(QKeyEvent* event) {
+    if (const std::optional<ListCommand> command = commandOf(*event)) {
+        giveCommand(*command);
         return;
     }
-    if (event->key() == Qt::Key_Plus && (event->modifiers() & Qt::KeypadModifier) &&
-        modifiers == Qt::ControlModifier) {
-        fitAllColumns();
+    if (event->key() == Qt::Key_F10 &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier) {
+        const QModelIndex current = currentIndex();
+        showCommandMenu(current.isValid() ? visualRect(current).center() : QPoint(0, 0));
         return;
     }
     QAbstractItemView::keyPressEvent(event);
@@ -418,6 +534,12 @@ void ListWindow::keyboardSearch(const QString& search) {
 
 void ListWindow::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QAbstractItemView::currentChanged(current, previous);
+    // The found cell stays marked only until the selection moves on.
+    if (markedRow_ >= 0 && current.row() != markedRow_) {
+        markedRow_ = -1;
+        markedColumn_ = -1;
+        viewport()->update();
+    }
     if (hasFocus()) announce(QAccessible::Focus, current);
 }
 

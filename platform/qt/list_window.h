@@ -62,6 +62,19 @@ public:
     /// Fits every column, as Ctrl with the keypad's plus does.
     void fitAllColumns();
 
+    /// Carries out `command`: copying and fitting here, anything else by the facade's
+    /// OnCommand.
+    void giveCommand(ListCommand command);
+    /// The selected row, or -1.
+    [[nodiscard]] int selectedRow() const;
+    /// Selects `row`, scrolls it and `column` into view and marks that cell until the
+    /// selection moves.
+    void selectRow(int row, int column);
+    /// The cell selectRow marked, or an invalid index.
+    [[nodiscard]] QModelIndex markedCell() const;
+    /// Opens the context menu of every command at `at` (in the viewport).
+    void showCommandMenu(const QPoint& at);
+
     /// How wide a text shows in a heading or a cell, with the room around it.
     [[nodiscard]] const TextMeasure& measure() const;
 
@@ -94,6 +107,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     [[nodiscard]] int topRow() const;
@@ -115,6 +129,8 @@ private:
     QHeaderView* header_;
     bool gridLines_ = false;
     int rowHeight_ = 1;
+    int markedRow_ = -1;
+    int markedColumn_ = -1;
     QString typed_;
     QElapsedTimer typedAt_;
     class Measure;

@@ -60,14 +60,21 @@ namespace {
 
 std::vector<HWND> modelessDialogs;
 
-/// The program's keys, as commands of the list (ListWindow::Command).
+/// The program's keys, as commands of the list.
 HACCEL programKeys() {
     static const HACCEL keys = [] {
+        const auto id = [](ListCommand command) { return ListWindow::commandId(command); };
         ACCEL table[] = {
-            {FVIRTKEY | FCONTROL, 'C', ListWindow::kCopyRow},
-            {FVIRTKEY | FCONTROL, VK_INSERT, ListWindow::kCopyRow},
-            {FVIRTKEY | FCONTROL | FSHIFT, 'C', ListWindow::kCopyWithCaptions},
-            {FVIRTKEY | FCONTROL, VK_ADD, ListWindow::kFitAllColumns},
+            {FVIRTKEY | FCONTROL, 'C', id(ListCommand::Copy)},
+            {FVIRTKEY | FCONTROL, VK_INSERT, id(ListCommand::Copy)},
+            {FVIRTKEY | FCONTROL | FSHIFT, 'C', id(ListCommand::CopyWithCaptions)},
+            {FVIRTKEY | FCONTROL, 'F', id(ListCommand::Find)},
+            {FVIRTKEY, VK_F3, id(ListCommand::FindNext)},
+            {FVIRTKEY | FSHIFT, VK_F3, id(ListCommand::FindPrevious)},
+            {FVIRTKEY | FCONTROL, 'G', id(ListCommand::GoToRow)},
+            {FVIRTKEY | FCONTROL, 'L', id(ListCommand::Filter)},
+            {FVIRTKEY | FCONTROL | FSHIFT, 'L', id(ListCommand::ToggleFilter)},
+            {FVIRTKEY | FCONTROL, VK_ADD, id(ListCommand::FitAllColumns)},
         };
         return CreateAcceleratorTableW(table, static_cast<int>(std::size(table)));
     }();

@@ -2,6 +2,7 @@
 
 #include "platform/application.h"
 #include "platform/win32/dpi.h"
+#include "platform/win32/find_window.h"
 #include "platform/win32/text.h"
 #include "platform/win32/window_procedure.h"
 
@@ -197,6 +198,10 @@ LRESULT FormWindow::handleMessage(HWND window, UINT message, WPARAM wParam, LPAR
         window_ = nullptr;
         break;
     default:
+        if (message == FindDialog::message()) {
+            FindDialog::handleMessage(lParam);
+            return 0;
+        }
         break;
     }
     return DefWindowProcW(window, message, wParam, lParam);

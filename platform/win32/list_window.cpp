@@ -185,6 +185,19 @@ LRESULT CALLBACK ListWindow::listProcedure(HWND window, UINT message, WPARAM wPa
             return 0;
         } else if (message == WM_MOUSEMOVE) {
             list.followMouse(window, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        } else if (message == WM_CONTEXTMENU) {
+            POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            if (at.x == -1 && at.y == -1) {
+                // From the keyboard: at the selected row's first cell, or the list's corner.
+                RECT cell{};
+                const int row = list.selectedRow();
+                at = POINT{0, 0};
+                if (row >= 0 && ListView_GetItemRect(window, row, &cell, LVIR_LABEL))
+                    at = POINT{cell.left + 4, cell.bottom};
+                ClientToScreen(window, &at);
+            }
+            list.showCommandMenu(at);
+            return 0;
         } else if (message == WM_NCDESTROY) {
             RemoveWindowSubclass(window, &ListWindow::listProcedure, 0);
             list.window_ = nullptr;
@@ -305,24 +318,111 @@ LRESULT ListWindow::notify(NMHDR& header) {
     case LVN_KEYDOWN:
         onKey(reinterpret_cast<NMLVKEYDOWN&>(header).wVKey);
         return 0;
+    case LVN_ITEMCHANGED: {
+        // The found cell stays marked only until the selection moves on.
+        const NMLISTVIEW& change = reinterpret_cast<NMLISTVIEW&>(header);
+        if (markedRow_ >= 0 && (change.uChanged & LVIF_STATE) != 0 &&
+            (change.uNewState & LVIS_SELECTED) != 0 && change.iItem != markedRow_) {
+            markedRow_ = -1;
+            markedColumn_ = -1;
+            InvalidateRect(window_, nullptr, FALSE);
+        }
+        return 0;
+    }
+    case NM_CUSTOMDRAW:
+        return customDraw(reinterpret_cast<NMLVCUSTOMDRAW&>(header));
     default:
         return 0;
     }
 }
 
 bool ListWindow::command(WORD id) {
-    switch (id) {
-    case kCopyRow:
+    for (const ListCommandEntry& entry : kListCommands) {
+        if (commandId(entry.command) == id) {
+            giveCommand(entry.command);
+            return true;
+        }
+    }
+    return false;
+}
+
+void ListWindow::giveCommand(ListCommand command) {
+    switch (command) {
+    case ListCommand::Copy:
         copy(false);
-        return true;
-    case kCopyWithCaptions:
+        break;
+    case ListCommand::CopyWithCaptions:
         copy(true);
-        return true;
-    case kFitAllColumns:
+        break;
+    case ListCommand::FitAllColumns:
         fitAllColumns();
-        return true;
+        break;
     default:
-        return false;
+        if (view_.OnCommand) view_.OnCommand(command);
+        break;
+    }
+}
+
+void ListWindow::selectRow(int row, int column) {
+    if (model_ == nullptr || row < 0 || row >= model_->rowCount()) return;
+    ListView_SetItemState(window_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    ListView_SetItemState(window_, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    ListView_EnsureVisible(window_, row, FALSE);
+    if (column >= 0 && column < shownColumns_) {
+        // The column whole in view where it fits, its start where it does not.
+        RECT cell{};
+        RECT client{};
+        ListView_GetSubItemRect(window_, row, column, LVIR_BOUNDS, &cell);
+        if (column == 0) cell.right = cell.left + ListView_GetColumnWidth(window_, 0);
+        GetClientRect(window_, &client);
+        int dx = 0;
+        if (cell.right > client.right) dx = cell.right - client.right;
+        if (cell.left - dx < client.left) dx = cell.left - client.left;
+        if (dx != 0) ListView_Scroll(window_, dx, 0);
+    }
+    markedRow_ = row;
+    markedColumn_ = column;
+    InvalidateRect(window_, nullptr, FALSE);
+}
+
+std::optional<ListCommand> ListWindow::showCommandMenu(POINT at, bool run) {
+    const HMENU menu = CreatePopupMenu();
+    if (menu == nullptr) return std::nullopt;
+    for (const ListCommandEntry& entry : kListCommands) {
+        if (startsMenuGroup(entry.command)) AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        const std::wstring text = utf8ToWide(entry.text) + L"\t" + utf8ToWide(entry.keys);
+        AppendMenuW(menu, MF_STRING, commandId(entry.command), text.c_str());
+    }
+    const auto chosen = static_cast<WORD>(TrackPopupMenu(
+        menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, 0, window_, nullptr));
+    DestroyMenu(menu);
+    for (const ListCommandEntry& entry : kListCommands) {
+        if (commandId(entry.command) != chosen) continue;
+        if (run) giveCommand(entry.command);
+        return entry.command;
+    }
+    return std::nullopt;
+}
+
+LRESULT ListWindow::customDraw(NMLVCUSTOMDRAW& draw) const {
+    switch (draw.nmcd.dwDrawStage) {
+    case CDDS_PREPAINT:
+        return markedRow_ >= 0 ? CDRF_NOTIFYITEMDRAW : CDRF_DODEFAULT;
+    case CDDS_ITEMPREPAINT:
+        return static_cast<int>(draw.nmcd.dwItemSpec) == markedRow_ ? CDRF_NOTIFYPOSTPAINT
+                                                                    : CDRF_DODEFAULT;
+    case CDDS_ITEMPOSTPAINT: {
+        // The found cell's frame, drawn over what the control drew.
+        RECT cell{};
+        if (markedColumn_ >= 0 &&
+            ListView_GetSubItemRect(window_, markedRow_, markedColumn_, LVIR_BOUNDS, &cell)) {
+            if (markedColumn_ == 0) cell.right = cell.left + ListView_GetColumnWidth(window_, 0);
+            DrawFocusRect(draw.nmcd.hdc, &cell);
+        }
+        return CDRF_DODEFAULT;
+    }
+    default:
+        return CDRF_DODEFAULT;
     }
 }
 

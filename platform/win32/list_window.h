@@ -1,11 +1,14 @@
 #pragma once
 
 #include "platform/form_design.h"
+#include "platform/list_commands.h"
 #include "platform/list_model.h"
 #include "platform/list_view.h"
 #include "platform/win32/windows_api.h"
 
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace quillet::backend {
 
@@ -19,12 +22,12 @@ public:
     /// The most rows a list view with owner data holds.
     static constexpr int kMaxRows = 100'000'000;
 
-    /// The commands of the list's keys, which the message loop's accelerators send.
-    enum Command : WORD {
-        kCopyRow = 0x5101,          ///< Ctrl+C, Ctrl+Insert
-        kCopyWithCaptions = 0x5102, ///< Ctrl+Shift+C
-        kFitAllColumns = 0x5103,    ///< Ctrl with the keypad's plus
-    };
+    /// The first command identifier of the list's commands, which the message loop's
+    /// accelerators and the context menu send: one per ListCommand, in its order.
+    static constexpr WORD kFirstCommand = 0x5100;
+    [[nodiscard]] static constexpr WORD commandId(ListCommand command) {
+        return static_cast<WORD>(kFirstCommand + static_cast<WORD>(command));
+    }
 
     /// A list view placed by the form later, with the font the form sets.
     ListWindow(HWND parent, const ListViewDesign& design, int dpi);
@@ -65,8 +68,22 @@ public:
 
     /// Answers a notification the control sent to its parent.
     LRESULT notify(NMHDR& header);
-    /// Carries out one of the list's commands; false for a command that is not the list's.
+    /// Carries out one of the list's commands by its identifier; false for one not the list's.
     bool command(WORD id);
+    /// Carries out `command`: copying and fitting here, anything else by the facade's
+    /// OnCommand.
+    void giveCommand(ListCommand command);
+
+    /// The selected row, or -1.
+    [[nodiscard]] int selectedRow() const;
+    /// Selects `row`, scrolls it and `column` into view and marks that cell with a focus frame
+    /// until the selection moves.
+    void selectRow(int row, int column);
+    /// The cell selectRow marked: its row and column, or -1 and -1.
+    [[nodiscard]] std::pair<int, int> markedCell() const { return {markedRow_, markedColumn_}; }
+    /// The context menu of every command, as a right click or the menu key opens it; returns
+    /// the command chosen (the menu then carries it out), or none.
+    std::optional<ListCommand> showCommandMenu(POINT at, bool run = true);
 
 private:
     class Measure;
@@ -84,8 +101,8 @@ private:
     void showRowCount();
     void showText(NMLVDISPINFOW& request);
     [[nodiscard]] int findRow(const NMLVFINDITEMW& request) const;
-    [[nodiscard]] int selectedRow() const;
     void onKey(WORD key);
+    LRESULT customDraw(NMLVCUSTOMDRAW& draw) const;
     void copy(bool withCaptions) const;
     void createTips();
     /// Moves the tip's area to the cell or heading under the mouse.
@@ -105,6 +122,8 @@ private:
     TListView view_{*this};
     int shownColumns_ = 0;
     // The cell under the mouse that the tip is for (column -1: a heading).
+    int markedRow_ = -1;
+    int markedColumn_ = -1;
     int tipRow_ = -1;
     int tipColumn_ = -2;
     // The texts last handed to the control and the tip, which copy them before they ask again.

@@ -1,0 +1,134 @@
+#include "app/viewer_commands.h"
+
+#include "app/main_form.h"
+#include "platform/application.h"
+#include "platform/list_view.h"
+
+#include <new>
+
+namespace quillet {
+
+ViewerCommands::ViewerCommands(TMainForm& form) : form_(form) {}
+
+ViewerCommands::~ViewerCommands() = default;
+
+void ViewerCommands::run(ListCommand command) {
+    switch (command) {
+    case ListCommand::Find:
+        openFind();
+        break;
+    case ListCommand::FindNext:
+    case ListCommand::FindPrevious:
+        // With nothing looked for yet, the keys ask what to look for.
+        if (!lastFind_) {
+            openFind();
+            break;
+        }
+        lastFind_->down = command == ListCommand::FindNext;
+        findNext(*lastFind_);
+        break;
+    case ListCommand::GoToRow:
+        goToRow();
+        break;
+    case ListCommand::Filter:
+        if (const auto request = AskFilter(
+                form_,
+                [&] {
+                    std::vector<std::string> captions;
+                    for (int column = 0; column < form_.Model().columnCount(); ++column)
+                        captions.push_back(form_.Model().columnCaption(column));
+                    return captions;
+                }(),
+                lastFilter_.value_or(FilterRequest{})))
+            applyFilter(*request);
+        break;
+    case ListCommand::ToggleFilter:
+        if (!form_.Model().showsAllRows())
+            removeFilter();
+        else if (lastFilter_)
+            applyFilter(*lastFilter_);
+        break;
+    default:
+        break;
+    }
+}
+
+void ViewerCommands::openFind() {
+    if (findWindow_ == nullptr) {
+        findWindow_ = std::make_unique<TFindWindow>(
+            form_, [this](const FindRequest& request) { findNext(request); });
+    }
+    findWindow_->Show(lastFind_.value_or(FindRequest{}));
+}
+
+void ViewerCommands::findNext(const FindRequest& request) {
+    lastFind_ = request;
+    LogListModel& model = form_.Model();
+    const auto found = model.find(RowQuery{request.text, request.matchCase, -1},
+                                  form_.List->SelectedRow(), request.down);
+    if (!found) {
+        if (findWindow_ != nullptr) findWindow_->SetNote("");
+        tell("Cannot find \"" + request.text + "\".");
+        return;
+    }
+    form_.List->SelectRow(found->row, found->column);
+    if (findWindow_ != nullptr) {
+        findWindow_->SetNote(!found->wrapped ? ""
+                             : request.down  ? "Continued from the top"
+                                             : "Continued from the bottom");
+    }
+}
+
+void ViewerCommands::goToRow() {
+    const std::optional<long long> number = AskRowNumber(form_);
+    if (!number) return;
+    const LogListModel::GoTo place = form_.Model().goTo(*number);
+    switch (place.kind) {
+    case LogListModel::GoTo::Shown:
+        form_.List->SelectRow(place.row, -1);
+        break;
+    case LogListModel::GoTo::OutOfRange:
+        tell("Row numbers run from 1 to " +
+             Application->NumberText(form_.Model().table().rowCount()) + ".");
+        break;
+    case LogListModel::GoTo::Hidden:
+        tell("Row " + Application->NumberText(*number) + " is hidden by the filter.");
+        break;
+    }
+}
+
+void ViewerCommands::applyFilter(const FilterRequest& request) {
+    LogListModel& model = form_.Model();
+    // The selected row stays selected where the filter still shows it.
+    const int selected = form_.List->SelectedRow();
+    const int tableRow = selected >= 0 ? model.tableRow(selected) : -1;
+    try {
+        model.filter(RowQuery{request.text, request.matchCase, request.column}, request.invert);
+    } catch (const std::bad_alloc&) {
+        model.showAllRows();
+        tell("There is not enough memory for this filter.");
+        return;
+    }
+    lastFilter_ = request;
+    TableState state = form_.State();
+    state.filter = TableState::Filter{request.text, model.rowCount(), model.table().rowCount()};
+    form_.SetState(state);
+    if (const int row = model.shownRow(tableRow); row >= 0) form_.List->SelectRow(row, -1);
+}
+
+void ViewerCommands::removeFilter() {
+    LogListModel& model = form_.Model();
+    const int selected = form_.List->SelectedRow();
+    const int tableRow = selected >= 0 ? model.tableRow(selected) : -1;
+    model.showAllRows();
+    TableState state = form_.State();
+    state.filter.reset();
+    form_.SetState(state);
+    if (tableRow >= 0) form_.List->SelectRow(tableRow, -1);
+}
+
+void ViewerCommands::tell(const std::string& text) const {
+    Application->MessageBox(text, kApplicationTitle, MB_OK);
+}
+
+} // namespace quillet

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "find/row_match.h"
+#include "platform/dialogs.h"
+#include "platform/list_commands.h"
+
+#include <memory>
+#include <optional>
+
+namespace quillet {
+
+class TMainForm;
+
+/// What the main window does for find, find next and previous, go to and filter: the rules
+/// written once, over the window layer's dialogs and the list model.
+class ViewerCommands {
+public:
+    explicit ViewerCommands(TMainForm& form);
+    ~ViewerCommands();
+
+    /// Carries out `command` as the user gave it.
+    void run(ListCommand command);
+
+    /// Finds the next match of `request` from the selected row, as Find Next does.
+    void findNext(const FindRequest& request);
+    /// Shows only the rows `request` asks for and names the filter in the caption.
+    void applyFilter(const FilterRequest& request);
+    /// Shows every row again.
+    void removeFilter();
+
+    /// The Find window, once it was opened.
+    [[nodiscard]] TFindWindow* findWindow() const { return findWindow_.get(); }
+
+private:
+    void openFind();
+    void goToRow();
+    /// Shows `text` in a box under the application's title.
+    void tell(const std::string& text) const;
+
+    TMainForm& form_;
+    std::unique_ptr<TFindWindow> findWindow_;
+    std::optional<FindRequest> lastFind_;
+    std::optional<FilterRequest> lastFilter_;
+};
+
+} // namespace quillet

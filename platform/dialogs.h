@@ -1,0 +1,67 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillet {
+
+class TForm;
+
+namespace backend {
+class FindDialog;
+}
+
+/// What the Find window asks for.
+struct FindRequest {
+    std::string text; ///< UTF-8
+    bool matchCase = false;
+    bool down = true;
+};
+
+/// The small modeless Find window: "Find what", "Match case", the direction, Find Next and
+/// Cancel, and a note line ("Continued from the top"). Enter finds the next match. It stays
+/// until closed; the form it belongs to stays usable.
+class TFindWindow {
+public:
+    /// `findNext` is called for each Find Next with what the window holds then.
+    TFindWindow(TForm& owner, std::function<void(const FindRequest&)> findNext);
+    TFindWindow(const TFindWindow&) = delete;
+    TFindWindow& operator=(const TFindWindow&) = delete;
+    ~TFindWindow();
+
+    /// Shows the window (brought to the front if it shows already) holding `request`.
+    void Show(const FindRequest& request);
+    [[nodiscard]] bool IsShown() const;
+    /// The note under the fields; empty for none.
+    void SetNote(std::string_view note);
+
+    /// The window system's side, for the platform layer and its tests.
+    [[nodiscard]] backend::FindDialog& Window() const { return *window_; }
+
+private:
+    std::unique_ptr<backend::FindDialog> window_;
+};
+
+/// The Go To Row dialog, modal over `owner`: a number field, OK and Cancel. The number typed,
+/// or nothing when the user cancelled (or typed no number).
+[[nodiscard]] std::optional<long long> AskRowNumber(TForm& owner);
+
+/// What the Filter dialog asks for.
+struct FilterRequest {
+    std::string text; ///< UTF-8
+    int column = -1;  ///< -1 for any column
+    bool matchCase = false;
+    bool invert = false; ///< show the rows that do not hold the text
+};
+
+/// The Filter dialog, modal over `owner`: "Show rows containing", the column (any, or one by
+/// its caption in `captions`, column 0 first), "Match case" and "Show the rows that do not
+/// contain it", starting from `last`. What the user asked for, or nothing on Cancel.
+[[nodiscard]] std::optional<FilterRequest>
+AskFilter(TForm& owner, const std::vector<std::string>& captions, const FilterRequest& last);
+
+} // namespace quillet

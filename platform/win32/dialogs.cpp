@@ -1,0 +1,206 @@
+// The modal dialogs of the window layer on the Windows API, built from templates in memory.
+#include "platform/dialogs.h"
+
+#include "platform/form.h"
+#include "platform/win32/form_window.h"
+#include "platform/win32/text.h"
+
+#include <cstring>
+#include <cwchar>
+#include <vector>
+
+namespace quillet {
+
+namespace {
+
+constexpr int kOk = backend::win::kOkButton;
+constexpr WORD kButton = 0x0080;
+constexpr WORD kEdit = 0x0081;
+constexpr WORD kStatic = 0x0082;
+constexpr WORD kComboBox = 0x0085;
+
+/// A dialog template in memory, in dialog units, as DialogBoxIndirectParam takes it.
+class DialogTemplate {
+public:
+    DialogTemplate(std::wstring_view title, short width, short height) {
+        DLGTEMPLATE head{};
+        head.style = DS_MODALFRAME | DS_SETFONT | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+        head.cx = width;
+        head.cy = height;
+        append(&head, sizeof(head));
+        word(0); // no menu
+        word(0); // the dialog class
+        text(title);
+        word(8);
+        text(L"MS Shell Dlg");
+    }
+
+    void add(WORD type, DWORD style, short x, short y, short width, short height, WORD id,
+             std::wstring_view title = {}) {
+        align(4);
+        DLGITEMTEMPLATE item{};
+        item.style = style | WS_CHILD | WS_VISIBLE;
+        item.x = x;
+        item.y = y;
+        item.cx = width;
+        item.cy = height;
+        item.id = id;
+        append(&item, sizeof(item));
+        word(0xFFFF);
+        word(type);
+        text(title);
+        word(0); // no creation data
+        auto* head = reinterpret_cast<DLGTEMPLATE*>(bytes_.data());
+        head->cdit = static_cast<WORD>(head->cdit + 1);
+    }
+
+    [[nodiscard]] const DLGTEMPLATE* get() const {
+        return reinterpret_cast<const DLGTEMPLATE*>(bytes_.data());
+    }
+
+private:
+    void append(const void* data, std::size_t size) {
+        const auto* from = static_cast<const unsigned char*>(data);
+        bytes_.insert(bytes_.end(), from, from + size);
+    }
+    void word(WORD value) { append(&value, sizeof(value)); }
+    void text(std::wstring_view value) {
+        for (const wchar_t c : value)
+            word(static_cast<WORD>(c));
+        word(0);
+    }
+    void align(std::size_t to) {
+        while (bytes_.size() % to != 0)
+            bytes_.push_back(0);
+    }
+
+    // DWORD-aligned storage, as the template's items must be.
+    std::vector<unsigned char> bytes_;
+};
+
+[[nodiscard]] std::wstring itemText(HWND dialog, int id) {
+    const HWND item = GetDlgItem(dialog, id);
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(item)) + 1, L'\0');
+    text.resize(
+        static_cast<std::size_t>(GetWindowTextW(item, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+// Go To Row
+constexpr WORD kRowNumber = 100;
+
+struct GoToState {
+    std::optional<long long> row;
+};
+
+INT_PTR CALLBACK goToProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG) {
+        SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+        SendDlgItemMessageW(dialog, kRowNumber, EM_LIMITTEXT, 18, 0);
+        return TRUE;
+    }
+    if (message == WM_COMMAND && (LOWORD(wParam) == kOk || LOWORD(wParam) == IDCANCEL)) {
+        auto& state = *reinterpret_cast<GoToState*>(GetWindowLongPtrW(dialog, DWLP_USER));
+        if (LOWORD(wParam) == kOk) {
+            const std::wstring typed = itemText(dialog, kRowNumber);
+            if (!typed.empty()) state.row = std::wcstoll(typed.c_str(), nullptr, 10);
+        }
+        EndDialog(dialog, LOWORD(wParam));
+        return TRUE;
+    }
+    return FALSE;
+}
+
+// Filter
+constexpr WORD kFilterText = 100;
+constexpr WORD kFilterColumn = 101;
+constexpr WORD kFilterMatchCase = 102;
+constexpr WORD kFilterInvert = 103;
+
+struct FilterState {
+    const std::vector<std::string>* captions;
+    FilterRequest request;
+    bool accepted = false;
+};
+
+INT_PTR CALLBACK filterProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG) {
+        SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+        auto& state = *reinterpret_cast<FilterState*>(lParam);
+        SetDlgItemTextW(dialog, kFilterText, backend::utf8ToWide(state.request.text).c_str());
+        SendDlgItemMessageW(dialog, kFilterColumn, CB_ADDSTRING, 0,
+                            reinterpret_cast<LPARAM>(L"Any column"));
+        for (const std::string& caption : *state.captions) {
+            const std::wstring wide = backend::utf8ToWide(caption);
+            SendDlgItemMessageW(dialog, kFilterColumn, CB_ADDSTRING, 0,
+                                reinterpret_cast<LPARAM>(wide.c_str()));
+        }
+        const auto columns = static_cast<int>(state.captions->size());
+        SendDlgItemMessageW(dialog, kFilterColumn, CB_SETCURSEL,
+                            state.request.column < columns ? state.request.column + 1 : 0, 0);
+        CheckDlgButton(dialog, kFilterMatchCase, state.request.matchCase ? BST_CHECKED : 0);
+        CheckDlgButton(dialog, kFilterInvert, state.request.invert ? BST_CHECKED : 0);
+        EnableWindow(GetDlgItem(dialog, kOk), !state.request.text.empty());
+        return TRUE;
+    }
+    if (message != WM_COMMAND) return FALSE;
+    auto& state = *reinterpret_cast<FilterState*>(GetWindowLongPtrW(dialog, DWLP_USER));
+    if (LOWORD(wParam) == kFilterText && HIWORD(wParam) == EN_CHANGE) {
+        EnableWindow(GetDlgItem(dialog, kOk),
+                     GetWindowTextLengthW(GetDlgItem(dialog, kFilterText)) > 0);
+        return TRUE;
+    }
+    if (LOWORD(wParam) == kOk || LOWORD(wParam) == IDCANCEL) {
+        if (LOWORD(wParam) == kOk) {
+            state.request.text = backend::wideToUtf8(itemText(dialog, kFilterText));
+            if (state.request.text.empty()) return TRUE;
+            state.request.column =
+                static_cast<int>(SendDlgItemMessageW(dialog, kFilterColumn, CB_GETCURSEL, 0, 0)) -
+                1;
+            state.request.matchCase = IsDlgButtonChecked(dialog, kFilterMatchCase) == BST_CHECKED;
+            state.request.invert = IsDlgButtonChecked(dialog, kFilterInvert) == BST_CHECKED;
+            state.accepted = true;
+        }
+        EndDialog(dialog, LOWORD(wParam));
+        return TRUE;
+    }
+    return FALSE;
+}
+
+} // namespace
+
+std::optional<long long> AskRowNumber(TForm& owner) {
+    DialogTemplate design(L"Go To Row", 160, 62);
+    design.add(kStatic, SS_LEFT, 7, 7, 146, 9, 0xFFFF, L"&Row number:");
+    design.add(kEdit, ES_NUMBER | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 7, 18, 146, 13,
+               kRowNumber);
+    design.add(kButton, BS_DEFPUSHBUTTON | WS_TABSTOP, 49, 40, 50, 14, kOk, L"OK");
+    design.add(kButton, BS_PUSHBUTTON | WS_TABSTOP, 103, 40, 50, 14, IDCANCEL, L"Cancel");
+    GoToState state;
+    DialogBoxIndirectParamW(GetModuleHandleW(nullptr), design.get(), owner.Window().handle(),
+                            goToProcedure, reinterpret_cast<LPARAM>(&state));
+    return state.row;
+}
+
+std::optional<FilterRequest> AskFilter(TForm& owner, const std::vector<std::string>& captions,
+                                       const FilterRequest& last) {
+    DialogTemplate design(L"Filter", 220, 104);
+    design.add(kStatic, SS_LEFT, 7, 7, 206, 9, 0xFFFF, L"&Show rows containing:");
+    design.add(kEdit, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 7, 18, 206, 13, kFilterText);
+    design.add(kStatic, SS_LEFT, 7, 37, 50, 9, 0xFFFF, L"In c&olumn:");
+    design.add(kComboBox, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 60, 35, 153, 120,
+               kFilterColumn);
+    design.add(kButton, BS_AUTOCHECKBOX | WS_TABSTOP, 7, 53, 206, 10, kFilterMatchCase,
+               L"Match &case");
+    design.add(kButton, BS_AUTOCHECKBOX | WS_TABSTOP, 7, 66, 206, 10, kFilterInvert,
+               L"Show the rows that do &not contain it");
+    design.add(kButton, BS_DEFPUSHBUTTON | WS_TABSTOP, 109, 83, 50, 14, kOk, L"OK");
+    design.add(kButton, BS_PUSHBUTTON | WS_TABSTOP, 163, 83, 50, 14, IDCANCEL, L"Cancel");
+    FilterState state{&captions, last};
+    DialogBoxIndirectParamW(GetModuleHandleW(nullptr), design.get(), owner.Window().handle(),
+                            filterProcedure, reinterpret_cast<LPARAM>(&state));
+    if (!state.accepted) return std::nullopt;
+    return state.request;
+}
+
+} // namespace quillet

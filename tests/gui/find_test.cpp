@@ -1,0 +1,204 @@
+// Find, go to and filter as a user gives them: keys, dialogs, the selection, boxes and caption.
+#include "app/main_form.h"
+#include "app/viewer_commands.h"
+#include "platform/dialogs.h"
+#include "platform/list_view.h"
+#include "platform/qt/find_window.h"
+#include "platform/qt/form_window.h"
+#include "platform/qt/list_model_adapter.h"
+#include "platform/qt/list_window.h"
+#include "viewer_fixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+namespace quillet::test {
+namespace {
+
+const QString kTitle = QStringLiteral("Tessaro's QM4100 Log Viewer");
+
+/// Six records: sensors VALVE-A, VALVE-B, pump, valve-b, VALVE-B, and one without fields.
+LogBytes findLog() {
+    LogBytes log;
+    log.raw({'Q', 'L'});
+    for (const char* sensor : {"VALVE-A", "VALVE-B", "pump", "valve-b", "VALVE-B"}) {
+        log.raw({0xFF});
+        log.text(0x01, sensor);
+    }
+    log.raw({0xFF});
+    return log;
+}
+
+/// Answers the next modal dialog (not a message box) with `answer`, once it shows.
+void answerDialog(const std::function<void(QDialog&)>& answer) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || qobject_cast<QMessageBox*>(dialog) != nullptr) return;
+        poll->stop();
+        poll->deleteLater();
+        answer(*dialog);
+    });
+    poll->start(10);
+}
+
+class FindTest : public ViewerTest {
+protected:
+    FindTest() {
+        writeDefinition(sampleDefinition());
+        dir.write(kLogName, findLog().bytes());
+    }
+};
+
+TEST_F(FindTest, FindNextGoesRoundTheEndOnceAndSaysWhenNothingMatches) {
+    const ViewerRun run = runViewer([](TMainForm& form) {
+        backend::ListWindow& list = form.List->Window();
+        list.setFocus();
+        // F3 with nothing looked for yet opens the Find window.
+        QTest::keyClick(&list, Qt::Key_F3);
+        TFindWindow* find = form.Commands().findWindow();
+        ASSERT_NE(find, nullptr);
+        EXPECT_TRUE(find->IsShown());
+        backend::FindDialog& window = find->Window();
+        window.textField().setText("valve-b");
+        QTest::keyClick(&window.textField(), Qt::Key_Return);
+        EXPECT_EQ(form.List->SelectedRow(), 1) << "the first match from row 1 on";
+        EXPECT_EQ(list.markedCell(), list.Model().index(1, 1)) << "the matching cell is marked";
+        // F3 from the main window goes on after the selected row, also once it is closed.
+        window.close();
+        list.setFocus();
+        QTest::keyClick(&list, Qt::Key_F3);
+        EXPECT_EQ(form.List->SelectedRow(), 3);
+        QTest::keyClick(&list, Qt::Key_F3);
+        EXPECT_EQ(form.List->SelectedRow(), 4);
+        QTest::keyClick(&list, Qt::Key_F3);
+        EXPECT_EQ(form.List->SelectedRow(), 1) << "round the end";
+        EXPECT_EQ(window.note().text(), "Continued from the top");
+        QTest::keyClick(&list, Qt::Key_F3, Qt::ShiftModifier);
+        EXPECT_EQ(form.List->SelectedRow(), 4) << "Shift+F3 goes up, round the start";
+        EXPECT_EQ(window.note().text(), "Continued from the bottom");
+        // Match case: only the rows written in capitals.
+        window.matchCase().setChecked(true);
+        window.textField().setText("VALVE-B");
+        QTest::mouseClick(&window.findNextButton(), Qt::LeftButton);
+        EXPECT_EQ(form.List->SelectedRow(), 1) << "down from row 5, past row 4's small letters";
+        EXPECT_EQ(window.note().text(), "Continued from the top");
+
+        // Nothing matches: a box says so and the selection stays.
+        window.textField().setText("zz");
+        QTest::mouseClick(&window.findNextButton(), Qt::LeftButton);
+        EXPECT_EQ(form.List->SelectedRow(), 1);
+        // Moving the selection ends the cell's mark.
+        list.setFocus();
+        QTest::keyClick(&list, Qt::Key_Down);
+        EXPECT_FALSE(list.markedCell().isValid());
+    });
+    EXPECT_EQ(run.status, 0);
+    ASSERT_EQ(run.boxes.size(), 1u);
+    EXPECT_EQ(run.boxes[0].text, "Cannot find \"zz\".");
+    EXPECT_EQ(run.boxes[0].caption, kTitle);
+}
+
+TEST_F(FindTest, GoToTakesARowsOwnNumberAndSaysWhereNumbersRun) {
+    const ViewerRun run = runViewer([](TMainForm& form) {
+        backend::ListWindow& list = form.List->Window();
+        list.setFocus();
+        form.List->Items()[1].SetCaption("renamed");
+        for (const char* typed : {"2", "7", "6"}) {
+            answerDialog([typed](QDialog& dialog) {
+                dialog.findChild<QLineEdit*>()->setText(typed);
+                dialog.accept();
+            });
+            QTest::keyClick(&list, Qt::Key_G, Qt::ControlModifier);
+        }
+        EXPECT_EQ(form.List->SelectedRow(), 5) << "row 7 does not exist: the selection stayed";
+        answerDialog([](QDialog& dialog) { dialog.reject(); });
+        QTest::keyClick(&list, Qt::Key_G, Qt::ControlModifier);
+        EXPECT_EQ(form.List->SelectedRow(), 5);
+    });
+    EXPECT_EQ(run.status, 0);
+    ASSERT_EQ(run.boxes.size(), 1u);
+    EXPECT_EQ(run.boxes[0].text, "Row numbers run from 1 to 6.");
+    EXPECT_EQ(run.boxes[0].caption, kTitle);
+}
+
+TEST_F(FindTest, AFilterShowsTheMatchingRowsWithTheirNumbersAndNamesItselfInTheCaption) {
+    const ViewerRun run = runViewer([](TMainForm& form) {
+        backend::ListWindow& list = form.List->Window();
+        const backend::FormWindow& window = form.Window();
+        list.setFocus();
+        form.List->SelectRow(3, -1);
+        answerDialog([](QDialog& dialog) {
+            dialog.findChild<QLineEdit*>()->setText("valve-b");
+            dialog.accept();
+        });
+        QTest::keyClick(&list, Qt::Key_L, Qt::ControlModifier);
+        ASSERT_EQ(form.List->Items().Count(), 3);
+        EXPECT_EQ(form.List->Items()[0].Caption(), "2");
+        EXPECT_EQ(form.List->Items()[2].Caption(), "5");
+        EXPECT_EQ(form.List->SelectedRow(), 1) << "row 4 stays selected";
+        EXPECT_EQ(window.windowTitle(), kTitle + " [valve-b: 3 of 6 rows]");
+        // Go To finds a hidden row hidden.
+        answerDialog([](QDialog& dialog) {
+            dialog.findChild<QLineEdit*>()->setText("1");
+            dialog.accept();
+        });
+        QTest::keyClick(&list, Qt::Key_G, Qt::ControlModifier);
+        // Off, and on again with the last text.
+        QTest::keyClick(&list, Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(form.List->Items().Count(), 6);
+        EXPECT_EQ(window.windowTitle(), kTitle);
+        EXPECT_EQ(form.List->SelectedRow(), 3);
+        QTest::keyClick(&list, Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(form.List->Items().Count(), 3);
+        // The rows that do not hold it, in one column.
+        answerDialog([](QDialog& dialog) {
+            dialog.findChild<QComboBox*>()->setCurrentIndex(2); // "Sensor (s01)"
+            for (QCheckBox* box : dialog.findChildren<QCheckBox*>()) {
+                if (box->text().contains("not")) box->setChecked(true);
+            }
+            dialog.accept();
+        });
+        QTest::keyClick(&list, Qt::Key_L, Qt::ControlModifier);
+        ASSERT_EQ(form.List->Items().Count(), 3);
+        EXPECT_EQ(form.List->Items()[1].Caption(), "3");
+    });
+    EXPECT_EQ(run.status, 0);
+    ASSERT_EQ(run.boxes.size(), 1u);
+    EXPECT_EQ(run.boxes[0].text, "Row 1 is hidden by the filter.");
+}
+
+TEST_F(FindTest, TheContextMenuListsEveryCommandWithItsKey) {
+    const ViewerRun run = runViewer([](TMainForm& form) {
+        backend::ListWindow& list = form.List->Window();
+        QStringList seen;
+        QTimer::singleShot(50, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (menu == nullptr) return;
+            for (const QAction* action : menu->actions()) {
+                if (!action->isSeparator()) seen << action->text();
+            }
+            menu->close();
+        });
+        list.setFocus();
+        QTest::keyClick(&list, Qt::Key_F10, Qt::ShiftModifier);
+        EXPECT_EQ(seen,
+                  (QStringList{"Copy\tCtrl+C", "Copy with captions\tCtrl+Shift+C",
+                               "Find\u2026\tCtrl+F", "Find next\tF3", "Find previous\tShift+F3",
+                               "Go to row\u2026\tCtrl+G", "Filter\u2026\tCtrl+L",
+                               "Filter on/off\tCtrl+Shift+L", "Fit all columns\tCtrl+Num+"}));
+    });
+    EXPECT_EQ(run.status, 0);
+}
+
+} // namespace
+} // namespace quillet::test

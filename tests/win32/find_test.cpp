@@ -1,0 +1,220 @@
+// Find, go to and filter in the main window on Windows: the keys, the system's Find dialog, our
+// dialogs, the selection, the boxes and the caption, read back through the window system.
+#include "tests/win32/window_fixture.h"
+
+#include "app/main_form.h"
+#include "app/viewer_commands.h"
+#include "platform/dialogs.h"
+#include "platform/win32/find_window.h"
+#include "platform/win32/text.h"
+#include "tests/test_support.h"
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace quillet::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::wstring kTitle = L"Tessaro's QM4100 Log Viewer";
+
+/// From another thread: waits for a dialog of this thread captioned `caption`, then lets
+/// `answer` fill it (through messages, which the dialog's own loop handles) and presses OK.
+class DialogAnswer {
+public:
+    DialogAnswer(std::wstring caption, std::function<void(HWND)> answer) {
+        worker_ = std::thread([this, caption = std::move(caption), answer = std::move(answer),
+                               thread = GetCurrentThreadId()] {
+            const auto end = std::chrono::steady_clock::now() + 10s;
+            while (!stop_ && std::chrono::steady_clock::now() < end) {
+                struct Search {
+                    const std::wstring* caption;
+                    HWND found = nullptr;
+                } search{&caption};
+                EnumThreadWindows(
+                    thread,
+                    [](HWND window, LPARAM into) -> BOOL {
+                        auto& s = *reinterpret_cast<Search*>(into);
+                        if (IsWindowVisible(window) && windowText(window) == *s.caption) {
+                            s.found = window;
+                            return FALSE;
+                        }
+                        return TRUE;
+                    },
+                    reinterpret_cast<LPARAM>(&search));
+                if (search.found != nullptr) {
+                    answer(search.found);
+                    answered_ = true;
+                    return;
+                }
+                std::this_thread::sleep_for(10ms);
+            }
+        });
+    }
+    ~DialogAnswer() {
+        stop_ = true;
+        if (worker_.joinable()) worker_.join();
+    }
+    /// Waits until the dialog was answered or the watch gave up.
+    [[nodiscard]] bool answered() {
+        if (worker_.joinable()) worker_.join();
+        return answered_;
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> answered_{false};
+    std::thread worker_;
+};
+
+void pressOk(HWND dialog) {
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(backend::win::kOkButton, BN_CLICKED), 0);
+}
+
+class FindTest : public WindowTest {
+protected:
+    FindTest() {
+        LogBytes log;
+        log.raw({'Q', 'L'});
+        for (const char* sensor : {"VALVE-A", "VALVE-B", "pump", "valve-b", "VALVE-B"}) {
+            log.raw({0xFF});
+            log.text(0x01, sensor);
+        }
+        log.raw({0xFF});
+        dir.write("device.log", log.bytes());
+        dir.write("find.def", definitionText("device.log", 2, 'Q', 'L', 0xFF, {"Sensor (s01)"}));
+        CommandLineDefinition = "find.def";
+        loadProgressDelay = std::chrono::hours(1);
+    }
+    ~FindTest() override { CommandLineDefinition.reset(); }
+
+    /// The main form, shown, with the list holding the keyboard.
+    TMainForm& showForm() {
+        form = std::make_unique<TMainForm>();
+        form->Show();
+        list = form->Window().list().handle();
+        SetForegroundWindow(form->Window().handle());
+        SetFocus(list);
+        EXPECT_TRUE(pumpUntil([&] { return GetFocus() == list; }));
+        return *form;
+    }
+
+    TempDir dir;
+    ScopedCurrentDirectory current{dir.path()};
+    std::unique_ptr<TMainForm> form;
+    HWND list = nullptr;
+};
+
+TEST_F(FindTest, TheSystemsFindDialogAndF3FindRoundTheEndOnce) {
+    TMainForm& main = showForm();
+    pressKey(VK_F3); // nothing looked for yet: the Find dialog opens
+    ASSERT_TRUE(pumpUntil([&] { return main.Commands().findWindow() != nullptr; }));
+    backend::FindDialog& find = main.Commands().findWindow()->Window();
+    ASSERT_NE(find.handle(), nullptr);
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(find.handle(), chx1))) << "no whole-word choice";
+    SetDlgItemTextW(find.handle(), edt1, L"valve-b");
+    SendMessageW(find.handle(), WM_COMMAND, MAKEWPARAM(backend::win::kOkButton, BN_CLICKED), 0);
+    ASSERT_TRUE(pumpUntil([&] { return selectedRow(list) == 1; })) << selectedRow(list);
+    EXPECT_EQ(main.Window().list().markedCell(), (std::pair<int, int>{1, 1}));
+
+    // Back in the main window, as a click on it takes the user there.
+    SetForegroundWindow(main.Window().handle());
+    SetFocus(list);
+    ASSERT_TRUE(pumpUntil([&] { return GetFocus() == list; }));
+    for (const int expected : {3, 4, 1}) {
+        pressKey(VK_F3);
+        EXPECT_TRUE(pumpUntil([&] { return selectedRow(list) == expected; }))
+            << "expected row " << expected << ", got " << selectedRow(list);
+    }
+    EXPECT_EQ(windowText(find.note()), L"Continued from the top");
+    pressKey(VK_F3, {VK_SHIFT});
+    EXPECT_TRUE(pumpUntil([&] { return selectedRow(list) == 4; }));
+    EXPECT_EQ(windowText(find.note()), L"Continued from the bottom");
+
+    // Closed, F3 still finds; nothing matching says so and leaves the selection.
+    SendMessageW(find.handle(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    ASSERT_TRUE(pumpUntil([&] { return find.handle() == nullptr; }));
+    SetForegroundWindow(main.Window().handle());
+    SetFocus(list);
+    ASSERT_TRUE(pumpUntil([&] { return GetFocus() == list; }));
+    {
+        // Looked for before: F3 goes on with that text.
+        BoxWatcher watcher;
+        main.Commands().findNext(FindRequest{"zz", false, true});
+        EXPECT_TRUE(watcher.finish().found);
+    }
+    BoxWatcher watcher;
+    pressKey(VK_F3);
+    const BoxSeen box = watcher.finish();
+    EXPECT_TRUE(box.found);
+    EXPECT_EQ(box.text, L"Cannot find \"zz\".");
+    EXPECT_EQ(box.caption, kTitle);
+    EXPECT_EQ(selectedRow(list), 4);
+}
+
+TEST_F(FindTest, GoToAndTheFilterTakeTheirDialogsAnswers) {
+    TMainForm& main = showForm();
+    {
+        DialogAnswer answer(L"Go To Row", [](HWND dialog) {
+            SendDlgItemMessageW(dialog, 100, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"3"));
+            pressOk(dialog);
+        });
+        pressKey('G', {VK_CONTROL});
+        EXPECT_TRUE(pumpUntil([&] { return selectedRow(list) == 2; })) << selectedRow(list);
+        EXPECT_TRUE(answer.answered());
+    }
+    {
+        DialogAnswer answer(L"Filter", [](HWND dialog) {
+            SendDlgItemMessageW(dialog, 100, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"valve-b"));
+            pressOk(dialog);
+        });
+        pressKey('L', {VK_CONTROL});
+        EXPECT_TRUE(pumpUntil([&] { return itemCount(list) == 3; })) << itemCount(list);
+        EXPECT_TRUE(answer.answered());
+    }
+    EXPECT_EQ(itemText(list, 0, 0), L"2");
+    EXPECT_EQ(itemText(list, 2, 0), L"5");
+    EXPECT_EQ(windowText(main.Window().handle()), kTitle + L" [valve-b: 3 of 6 rows]");
+    pressKey('L', {VK_CONTROL, VK_SHIFT});
+    EXPECT_TRUE(pumpUntil([&] { return itemCount(list) == 6; }));
+    EXPECT_EQ(windowText(main.Window().handle()), kTitle);
+}
+
+TEST_F(FindTest, TheContextMenuListsEveryCommandWithItsKey) {
+    TMainForm& main = showForm();
+    std::vector<std::wstring> seen;
+    std::atomic<bool> done{false};
+    std::thread reader([&, thread = GetCurrentThreadId()] {
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        while (std::chrono::steady_clock::now() < end) {
+            HWND menu = FindWindowW(L"#32768", nullptr);
+            if (menu != nullptr && IsWindowVisible(menu)) {
+                const auto handle = reinterpret_cast<HMENU>(SendMessageW(menu, MN_GETHMENU, 0, 0));
+                for (int item = 0; item < GetMenuItemCount(handle); ++item) {
+                    wchar_t text[64] = {};
+                    if (GetMenuStringW(handle, item, text, 64, MF_BYPOSITION) > 0)
+                        seen.emplace_back(text);
+                }
+                PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+                break;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        (void)thread;
+        done = true;
+    });
+    const auto chosen = main.Window().list().showCommandMenu(POINT{100, 100}, false);
+    reader.join();
+    EXPECT_FALSE(chosen);
+    EXPECT_EQ(seen, (std::vector<std::wstring>{
+                        L"Copy\tCtrl+C", L"Copy with captions\tCtrl+Shift+C", L"Find\u2026\tCtrl+F",
+                        L"Find next\tF3", L"Find previous\tShift+F3", L"Go to row\u2026\tCtrl+G",
+                        L"Filter\u2026\tCtrl+L", L"Filter on/off\tCtrl+Shift+L",
+                        L"Fit all columns\tCtrl+Num+"}));
+}
+
+} // namespace
+} // namespace quillet::test
