@@ -1,7 +1,7 @@
 #include "app/main_form.h"
 
-#include "app/load_sequence.h"
 #include "app/window_load_host.h"
+#include "load/load_sequence.h"
 #include "platform/application.h"
 #include "platform/list_view.h"
 

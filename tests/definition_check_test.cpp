@@ -1,5 +1,5 @@
-#include "app/load_sequence.h"
 #include "failing_files.h"
+#include "load/load_sequence.h"
 #include "table/log_table.h"
 #include "test_support.h"
 #include "tools/definition_check.h"

@@ -1,5 +1,5 @@
-#include "logfile/decimal.h"
-#include "logfile/field_format.h"
+#include "fields/decimal.h"
+#include "fields/field_format.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

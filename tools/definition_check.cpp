@@ -1,8 +1,8 @@
 #include "tools/definition_check.h"
 
-#include "app/load_sequence.h"
 #include "io/binary_file.h"
 #include "io/text_mode_file.h"
+#include "load/load_sequence.h"
 #include "logdef/definition_reader.h"
 #include "logfile/record_reader.h"
 #include "text/shown_text.h"

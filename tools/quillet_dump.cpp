@@ -1,7 +1,7 @@
 // quillet-dump: runs the viewer's load without a window and writes the table it produced.
 
-#include "app/load_host.h"
-#include "app/load_sequence.h"
+#include "load/load_host.h"
+#include "load/load_sequence.h"
 #include "table/log_table.h"
 #include "tools/definition_check.h"
 #include "tools/table_export.h"

@@ -4,8 +4,8 @@
 // the definition QUILLET_LIST_BENCH_DEFINITION names, as the viewer would in its directory; it is
 // skipped without one.
 
-#include "app/load_sequence.h"
 #include "bench/bench_log.h"
+#include "load/load_sequence.h"
 #include "platform/qt/list_window.h"
 #include "platform/qt/log_table_model.h"
 #include "table/log_table.h"

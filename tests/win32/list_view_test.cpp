@@ -2,7 +2,7 @@
 // the keys a user presses.
 #include "tests/win32/window_fixture.h"
 
-#include "logfile/field_format.h"
+#include "fields/field_format.h"
 #include "platform/win32/text.h"
 
 #include <string>

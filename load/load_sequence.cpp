@@ -1,8 +1,8 @@
-#include "app/load_sequence.h"
+#include "load/load_sequence.h"
 
-#include "app/load_host.h"
 #include "io/binary_file.h"
 #include "io/text_mode_file.h"
+#include "load/load_host.h"
 #include "logdef/definition_reader.h"
 #include "logfile/record_reader.h"
 #include "table/log_table.h"

@@ -4,8 +4,8 @@
 // for field_format.cpp and for writers that render many fields straight into their output
 // (inlined there, the rendering of a column known in advance costs no dispatch).
 
-#include "logfile/decimal.h"
-#include "logfile/field_format.h"
+#include "fields/decimal.h"
+#include "fields/field_format.h"
 
 #include <array>
 #include <bit>
