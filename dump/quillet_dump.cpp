@@ -1,9 +1,9 @@
 // quillet-dump: runs the viewer's load without a window and writes the table it produced.
 
+#include "dump/definition_check.h"
 #include "load/load_host.h"
 #include "load/load_sequence.h"
 #include "table/log_table.h"
-#include "tools/definition_check.h"
 #include "tools/table_export.h"
 
 #include <CLI/CLI.hpp>

@@ -1,4 +1,4 @@
-#include "tools/definition_check.h"
+#include "dump/definition_check.h"
 
 #include "io/binary_file.h"
 #include "io/text_mode_file.h"
