@@ -1,5 +1,6 @@
 #include "load/load_sequence.h"
 
+#include "fields/hex.h"
 #include "io/binary_file.h"
 #include "io/text_mode_file.h"
 #include "load/load_host.h"
@@ -21,8 +22,7 @@ std::string definitionFileName(std::string_view executablePath) {
 
 std::string hexByte(std::int32_t value) {
     if (value < 0 || value > 0xFF) return std::to_string(value);
-    constexpr char kDigits[] = "0123456789ABCDEF";
-    return {kDigits[value >> 4], kDigits[value & 0x0F]};
+    return std::string(hexDigits(static_cast<std::uint8_t>(value)));
 }
 
 std::string definitionPlace(std::string_view definitionPath, int line) {

@@ -17,8 +17,7 @@ bool versionMatches(BinaryFile& log, const LogDefinition& definition, VersionByt
     // A header shorter than its version bytes would make the skip below wrap round.
     if (definition.headerLength < 2) throw std::invalid_argument("header shorter than 2 bytes");
     log.skip(static_cast<std::uint64_t>(definition.headerLength) - version.bytes.size());
-    return version.bytes[0] == definition.versionByte1 &&
-           version.bytes[1] == definition.versionByte2;
+    return isWantedVersion(version, definition);
 }
 
 /// Adds a field of the current record to the table. A field before the first record has no
