@@ -3,7 +3,7 @@
 #include "fields/tag_text.h"
 #include "io/binary_file.h"
 #include "io/text_mode_file.h"
-#include "load/load_sequence.h"
+#include "load/load_diagnostic.h"
 #include "logdef/definition_reader.h"
 #include "logfile/record_reader.h"
 #include "text/shown_text.h"
@@ -226,7 +226,7 @@ CheckResult runCheck(const std::string& definitionPath, ByteSink& out, FileLayer
         try {
             definition = readDefinition(definitionFile);
         } catch (const DefinitionError& error) {
-            report.line(definitionDiagnostic(definitionPath, error));
+            report.line(definitionDiagnostic(definitionPath, error).text());
             return finish(CheckOutcome::Malformed, "malformed definition");
         }
     }
@@ -257,16 +257,16 @@ CheckResult runCheck(const std::string& definitionPath, ByteSink& out, FileLayer
         const ReadCount read =
             log->read(found.bytes.data() + found.count, found.bytes.size() - found.count);
         if (read.failed) {
-            report.line(logPlace(definition.logFileName, found.count) +
-                        LogReadError(found.count).what());
+            report.line(LoadDiagnostic{FailureKind::UnreadableLog, definition.logFileName, 0,
+                                       found.count, LogReadError(found.count).what()}
+                            .text());
             return finish(CheckOutcome::LogUnreadable, "the log cannot be read");
         }
         if (read.bytes == 0) break;
         found.count += read.bytes;
     }
     if (!isWantedVersion(found, definition)) {
-        report.line(versionDiagnostic(definition.logFileName, found, definition.versionByte1,
-                                      definition.versionByte2));
+        report.line(versionDiagnostic(definition, found).text());
         return finish(CheckOutcome::WrongVersion, "wrong log version");
     }
     // Said plainly when they match: "the definition wants" reads like a complaint.

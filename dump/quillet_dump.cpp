@@ -175,7 +175,7 @@ int main(int argc, char** argv) {
     case quillet::LoadOutcome::WrongVersion:
     case quillet::LoadOutcome::Corrupted:
         // The viewer's one message, then why and where, for whoever writes the definition.
-        std::cerr << host.message << '\n' << result.diagnostic << '\n';
+        std::cerr << host.message << '\n' << result.diagnostic.text() << '\n';
         return kFailed;
     }
     return kFailed;
