@@ -23,10 +23,9 @@ namespace {
 
 /// What the load has opened so far, kept where its one failure handler can say where it was.
 struct LoadState {
-    std::string logFileName;
+    LogDefinition definition; ///< as read, or empty until it was read whole
     std::optional<BinaryFile> log;
     VersionBytes version;
-    LogDefinition definition;
 };
 
 LoadOutcome loadSteps(const std::string& definitionPath, LogTable& table, LoadHost& host,
@@ -37,7 +36,6 @@ LoadOutcome loadSteps(const std::string& definitionPath, LogTable& table, LoadHo
         if (!definitionFile.isOpen()) return LoadOutcome::NoDefinition;
         definition = readDefinition(definitionFile);
     }
-    state.logFileName = definition.logFileName;
     table.addDefinitionColumns(definition.columnCaptions);
     BinaryFile& log = state.log.emplace(definition.logFileName, files);
     if (!log.isOpen()) return LoadOutcome::NoLog;
@@ -59,12 +57,15 @@ LoadDiagnostic failureDiagnostic(const std::string& definitionPath, const LoadSt
     } catch (const DefinitionError& error) {
         return definitionDiagnostic(definitionPath, error);
     } catch (const LogFormatError& error) {
-        return {FailureKind::MalformedLog, state.logFileName, 0, error.position(), error.what()};
+        return {FailureKind::MalformedLog, state.definition.logFileName, 0, error.position(),
+                error.what()};
     } catch (const LogReadError& error) {
-        return {FailureKind::UnreadableLog, state.logFileName, 0, error.position(), error.what()};
+        return {FailureKind::UnreadableLog, state.definition.logFileName, 0, error.position(),
+                error.what()};
     } catch (const std::exception& error) {
         if (state.log && state.log->isOpen())
-            return {FailureKind::Other, state.logFileName, 0, state.log->position(), error.what()};
+            return {FailureKind::Other, state.definition.logFileName, 0, state.log->position(),
+                    error.what()};
         return {FailureKind::Other, definitionPath, 0, std::nullopt, error.what()};
     } catch (...) {
         return {FailureKind::Other, definitionPath, 0, std::nullopt, "an unknown failure"};
@@ -89,7 +90,7 @@ LoadResult runLoad(const std::string& definitionPath, LogTable& table, LoadHost&
         host.requestEnd();
         result.outcome = LoadOutcome::Corrupted;
     }
-    result.logFileName = state.logFileName;
+    result.logFileName = state.definition.logFileName;
     return result;
 }
 
