@@ -1,8 +1,8 @@
 #include "app/main_form.h"
 
-#include "app/load_sequence.h"
 #include "app/viewer_commands.h"
 #include "app/window_load_host.h"
+#include "load/load_sequence.h"
 #include "platform/application.h"
 #include "platform/list_view.h"
 

@@ -1,7 +1,7 @@
 #include "bench/bench_log.h"
 
-#include "app/load_sequence.h"
 #include "io/text_mode_file.h"
+#include "load/load_sequence.h"
 #include "logdef/definition_reader.h"
 
 #include <cstdlib>

@@ -5,7 +5,7 @@
 #include "bench/bench_log.h"
 #include "bench/structure_walk.h"
 
-#include "app/load_sequence.h"
+#include "load/load_sequence.h"
 #include "table/log_table.h"
 #include "tools/output_buffer.h"
 #include "tools/table_export.h"

@@ -1,5 +1,5 @@
 #include "bench/structure_walk.h"
-#include "load_fixture.h"
+#include "bench/walk_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <system_error>
 
-namespace quillet::test {
+namespace quillet::bench::test {
 namespace {
 
 /// A log, and how many records and fields with data both the load and the walk find in it.
@@ -17,7 +17,7 @@ namespace {
 struct WalkCase {
     std::string name;
     LogBytes log;
-    DefinitionSettings settings{};
+    Settings settings{};
     LoadOutcome outcome = LoadOutcome::Filled;
     std::uint64_t records = 0;
     std::uint64_t fields = 0;
@@ -117,24 +117,17 @@ const WalkCase kCases[] = {
     {.name = "an empty log", .log = LogBytes(), .outcome = LoadOutcome::WrongVersion},
 };
 
-class StructureWalk : public LoadTest, public testing::WithParamInterface<WalkCase> {};
+class StructureWalk : public testing::TestWithParam<WalkCase> {};
 
 TEST_P(StructureWalk, CountsWhatTheLoadReads) {
     const WalkCase& c = GetParam();
-    ASSERT_EQ(load(c.log, c.settings).outcome, c.outcome);
-    std::uint64_t cells = 0;
-    for (const auto& row : rowTexts(table))
-        for (std::size_t column = 1; column < row.size(); ++column)
-            cells += row[column].empty() ? 0 : 1;
+    const ScratchLog log(c.log, c.settings);
+    LogTable table;
+    ASSERT_EQ(log.load(table), c.outcome);
     EXPECT_EQ(static_cast<std::uint64_t>(table.rowCount()), c.records);
-    EXPECT_EQ(cells, c.fields);
+    EXPECT_EQ(filledCells(table), c.fields);
 
-    LogDefinition definition;
-    definition.headerLength = c.settings.headerLength;
-    definition.versionByte1 = c.settings.version1;
-    definition.versionByte2 = c.settings.version2;
-    definition.recordMarker = c.settings.marker;
-    const auto walk = bench::walkStructure(dir.file("events.log"), definition);
+    const auto walk = walkStructure(log.logPath(), c.settings.definition(log.logPath()));
     EXPECT_EQ(walk.records, c.records);
     EXPECT_EQ(walk.fields, c.fields);
 }
@@ -142,12 +135,10 @@ TEST_P(StructureWalk, CountsWhatTheLoadReads) {
 INSTANTIATE_TEST_SUITE_P(HandMadeLogs, StructureWalk, testing::ValuesIn(kCases), caseName);
 
 TEST(StructureWalkFailure, NamesALogThatCannotBeOpened) {
-    TempDir dir;
-    LogDefinition definition;
-    definition.headerLength = 2;
-    const std::string path = dir.file("missing.log");
+    const ScratchLog log(afterHeader(), {});
+    const std::string path = log.logPath() + ".missing";
     try {
-        (void)bench::walkStructure(path, definition);
+        (void)walkStructure(path, Settings().definition(path));
         FAIL() << "a missing log was walked";
     } catch (const std::system_error& error) {
         EXPECT_NE(std::string(error.what()).find(path), std::string::npos) << error.what();
@@ -155,4 +146,4 @@ TEST(StructureWalkFailure, NamesALogThatCannotBeOpened) {
 }
 
 } // namespace
-} // namespace quillet::test
+} // namespace quillet::bench::test

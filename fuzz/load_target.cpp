@@ -16,7 +16,7 @@
 #include "scratch_files.h"
 #include "table_checks.h"
 
-#include "app/load_sequence.h"
+#include "load/load_sequence.h"
 #include "table/log_table.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "check.h"
 
-#include "logfile/field_format.h"
+#include "fields/field_format.h"
 
 #include <algorithm>
 

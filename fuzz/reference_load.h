@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/load_sequence.h"
+#include "load/load_sequence.h"
 #include "logdef/log_definition.h"
 
 #include <climits>

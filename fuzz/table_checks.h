@@ -2,8 +2,8 @@
 
 #include "reference_load.h"
 
-#include "app/load_host.h"
-#include "app/load_sequence.h"
+#include "load/load_host.h"
+#include "load/load_sequence.h"
 
 #include <string>
 #include <vector>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,5 +18,19 @@ struct LogDefinition {
     std::int32_t recordMarker = 0;
     std::vector<std::string> columnCaptions;
 };
+
+/// The version bytes a log's header holds: fewer than two in a log that short.
+struct VersionBytes {
+    std::array<std::uint8_t, 2> bytes{};
+    std::size_t count = 0;
+};
+
+/// Whether a header holding `found` is of the log `definition` wants: both version bytes there,
+/// and each the definition's.
+[[nodiscard]] inline bool isWantedVersion(const VersionBytes& found,
+                                          const LogDefinition& definition) {
+    return found.count == found.bytes.size() && found.bytes[0] == definition.versionByte1 &&
+           found.bytes[1] == definition.versionByte2;
+}
 
 } // namespace quillet

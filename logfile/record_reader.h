@@ -23,12 +23,6 @@ private:
     std::uint64_t position_;
 };
 
-/// The version bytes a log's header holds: fewer than two in a log that short.
-struct VersionBytes {
-    std::array<std::uint8_t, 2> bytes{};
-    std::size_t count = 0;
-};
-
 /// How reading a log ended when nothing was thrown.
 enum class ReadResult {
     Read,         ///< the body was read to its end

@@ -16,6 +16,27 @@ namespace quillet {
 /// are asked for, so a table costs about the size of its log and never one allocation per cell.
 class FieldStore {
 public:
+    /// The piece a padded field is copied in.
+    static constexpr std::size_t kCopyPiece = 32;
+    /// Bytes after the end of every field that lie in its block and may be read, their values
+    /// unspecified.
+    static constexpr std::size_t kReadableAfterField = kCopyPiece;
+    /// The smallest block that holds any field with the room after it.
+    static constexpr std::size_t kSmallestBlock = 2 + 255 + kCopyPiece;
+
+    /// The sizes of the blocks fields are packed into: each block twice the one before, from
+    /// the first up to the largest.
+    struct BlockSizes {
+        // Small first blocks keep a table of a few rows cheap; later ones are mapped on their
+        // own.
+        std::size_t first = std::size_t{64} << 10;
+        std::size_t largest = std::size_t{8} << 20;
+    };
+
+    FieldStore() = default;
+    /// A store with blocks of other sizes than the load's, each at least kSmallestBlock.
+    explicit FieldStore(BlockSizes sizes);
+
     /// Starts an empty row after the last one.
     void startRow() { rowStarts_.push_back(end_); }
 
@@ -41,13 +62,9 @@ public:
         end_ += needed;
     }
 
-    /// The piece a padded field is copied in.
-    static constexpr std::size_t kCopyPiece = 32;
-    /// Bytes after the end of every field that lie in its block and may be read, their values
-    /// unspecified.
-    static constexpr std::size_t kReadableAfterField = kCopyPiece;
-
     [[nodiscard]] std::size_t rowCount() const { return rowStarts_.size(); }
+    /// The blocks the fields take so far.
+    [[nodiscard]] std::size_t blockCount() const { return blocks_.size(); }
 
     /// Calls visit(tag, data) for each field of `row`, in the order they were appended.
     template <typename Visit> void forEachField(std::size_t row, Visit&& visit) const {
@@ -109,6 +126,7 @@ private:
         return bytes;
     }
 
+    BlockSizes sizes_;
     std::vector<Block> blocks_;
     ChunkedVector<Position> rowStarts_;
     Position end_ = 0;

@@ -1,14 +1,10 @@
 #include "table/log_table.h"
 
+#include "fields/tag_text.h"
+
 #include <algorithm>
 
 namespace quillet {
-
-namespace {
-
-constexpr char kHexDigits[] = "0123456789ABCDEF";
-
-} // namespace
 
 LogTable::LogTable() {
     tagColumns_.fill(kUnknown);
@@ -81,14 +77,15 @@ void LogTable::rowCells(int row, std::vector<std::string>& cells) const {
 }
 
 LogTable::TagColumn LogTable::findOrAppendColumnForTag(std::uint8_t tag) {
-    const char search[] = {kHexDigits[tag >> 4], kHexDigits[tag & 0x0F], ')', '\0'};
+    const TagText text(tag);
     for (int column = 0; column < columnCount(); ++column) {
-        if (columns_[static_cast<std::size_t>(column)].caption.find(search) != std::string::npos) {
+        if (columns_[static_cast<std::size_t>(column)].caption.find(text.text()) !=
+            std::string::npos) {
             tagColumns_[tag] = column;
             return {column, false};
         }
     }
-    tagColumns_[tag] = appendColumn(std::string("(n") + search);
+    tagColumns_[tag] = appendColumn("(n" + std::string(text.text()));
     return {tagColumns_[tag], true};
 }
 

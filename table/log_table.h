@@ -1,6 +1,6 @@
 #pragma once
 
-#include "logfile/field_format.h"
+#include "fields/field_format.h"
 #include "table/field_store.h"
 
 #include <algorithm>

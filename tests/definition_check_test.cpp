@@ -1,8 +1,8 @@
-#include "app/load_sequence.h"
+#include "dump/definition_check.h"
 #include "failing_files.h"
+#include "load/load_sequence.h"
 #include "table/log_table.h"
 #include "test_support.h"
-#include "tools/definition_check.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,13 @@
-#include "logfile/decimal.h"
-#include "logfile/field_format.h"
+#include "fields/decimal.h"
+#include "fields/field_format.h"
+#include "fields/hex.h"
+#include "fields/tag_text.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -57,6 +61,26 @@ void expectTexts(std::initializer_list<FormatCase> cases) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(formatField(c.rendering, c.field), c.text);
+    }
+}
+
+TEST(TagText, EveryTagIsNamedByItsUpperCaseHexDigitsAndAParenthesis) {
+    for (int tag = 0; tag < 256; ++tag) {
+        char expected[4];
+        std::snprintf(expected, sizeof expected, "%02X", tag);
+        const auto byte = static_cast<std::uint8_t>(tag);
+        EXPECT_EQ(hexDigits(byte), expected);
+        EXPECT_EQ(TagText(byte).text(), std::string(expected) + ")");
+        EXPECT_EQ(TagText::tagOf(TagText(byte).text()), byte);
+    }
+}
+
+TEST(TagText, OtherTextsNameNoTag) {
+    const char* const texts[] = {"0a)", "a0)", "ff)",  "0A(", "0A]", "G0)", "0G)",
+                                 " A)", "0A",  "0A))", "",    ")",   "-1)"};
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(TagText::tagOf(text), std::nullopt);
     }
 }
 

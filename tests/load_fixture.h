@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/load_sequence.h"
+#include "load/load_sequence.h"
 #include "table/log_table.h"
 #include "test_support.h"
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace quillet::test {
@@ -189,61 +190,118 @@ TEST_F(LoadSequence, ReportsProgressPieceByPieceAndStopsWhereTheHostSays) {
 } // namespace
 } // namespace quillet::test
 
+namespace quillet {
+void PrintTo(const LoadDiagnostic& diagnostic, std::ostream* out) {
+    *out << '"' << diagnostic.text() << '"';
+}
+} // namespace quillet
+
 namespace quillet::test {
 namespace {
 
 /// Why and where each kind of failure stopped the load, as quillet-dump tells definition
 /// writers.
 TEST_F(LoadSequence, AFailureKeepsWhyAndWhere) {
+    enum class File { Definition, Log };
     struct Case {
         const char* name;
         std::string definition; ///< "LOG" stands for the log's path
         LogBytes log;
         LoadOutcome outcome;
-        std::string diagnostic; ///< "DEF" and "LOG" stand for the two files' paths
+        FailureKind kind;
+        File file;
+        int line;
+        std::optional<std::uint64_t> byte;
+        std::string reason;
     };
+    using enum FailureKind;
     const std::string longLine(255, 'c');
     const Case cases[] = {
         {"header length not a number", "LOG\n1b\n1\n0\n255\n", afterHeader(),
-         LoadOutcome::Corrupted, "DEF:2: header length is not a number: '1b'"},
+         LoadOutcome::Corrupted, MalformedDefinition, File::Definition, 2, std::nullopt,
+         "header length is not a number: '1b'"},
         {"marker not a number", "LOG\n2\n1\n0\n 0x\n", afterHeader(), LoadOutcome::Corrupted,
-         "DEF:5: record marker is not a number: ' 0x'"},
+         MalformedDefinition, File::Definition, 5, std::nullopt,
+         "record marker is not a number: ' 0x'"},
         {"header too short", "LOG\n1\n1\n0\n255\n", afterHeader(), LoadOutcome::Corrupted,
-         "DEF:2: header length 1 leaves no room for the two version bytes"},
-        {"missing line", "LOG\n2\n1\n", afterHeader(), LoadOutcome::Corrupted,
-         "DEF:4: no line for the second version byte"},
+         MalformedDefinition, File::Definition, 2, std::nullopt,
+         "header length 1 leaves no room for the two version bytes"},
+        {"missing line", "LOG\n2\n1\n", afterHeader(), LoadOutcome::Corrupted, MalformedDefinition,
+         File::Definition, 4, std::nullopt, "no line for the second version byte"},
         {"long caption", "LOG\n2\n1\n0\n255\nA\n" + longLine + "\n", afterHeader(),
-         LoadOutcome::Corrupted, "DEF:7: line longer than 254 characters"},
+         LoadOutcome::Corrupted, MalformedDefinition, File::Definition, 7, std::nullopt,
+         "line longer than 254 characters"},
         {"no final line feed", "LOG\n2\n1\n0\n255\nA\nB", afterHeader(), LoadOutcome::Corrupted,
-         "DEF:7: no line feed at the end of the file"},
+         MalformedDefinition, File::Definition, 7, std::nullopt,
+         "no line feed at the end of the file"},
         {"zero byte", std::string("LOG\n2\n1\n0\n255\nA\0B\n", 19), afterHeader(),
-         LoadOutcome::Corrupted, "DEF:6: a zero byte in the line"},
+         LoadOutcome::Corrupted, MalformedDefinition, File::Definition, 6, std::nullopt,
+         "a zero byte in the line"},
         {"field before the first record", "LOG\n4\n1\n0\n255\n",
-         afterHeader().raw({7, 7, 0}).text(0x01, "early"), LoadOutcome::Corrupted,
-         "LOG: byte 5: field before the first record"},
+         afterHeader().raw({7, 7, 0}).text(0x01, "early"), LoadOutcome::Corrupted, MalformedLog,
+         File::Log, 0, 5, "field before the first record"},
         {"wrong version", "LOG\n2\n1\n0\n255\n", LogBytes().raw({1, 2, 0xFF}),
-         LoadOutcome::WrongVersion, "LOG: byte 0: version bytes 01 02, the definition wants 01 00"},
+         LoadOutcome::WrongVersion, WrongVersion, File::Log, 0, 0,
+         "version bytes 01 02, the definition wants 01 00"},
         {"too short for its version", "LOG\n2\n1\n256\n255\n", LogBytes().raw({1}),
-         LoadOutcome::WrongVersion, "LOG: byte 0: version bytes 01, the definition wants 01 256"},
-        {"filled", "LOG\n2\n1\n0\n255\n", afterHeader().raw({0xFF}), LoadOutcome::Filled, ""},
+         LoadOutcome::WrongVersion, WrongVersion, File::Log, 0, 0,
+         "version bytes 01, the definition wants 01 256"},
+        {"no version bytes at all", "LOG\n2\n1\n0\n255\n", LogBytes(), LoadOutcome::WrongVersion,
+         WrongVersion, File::Log, 0, 0, "no version bytes, the definition wants 01 00"},
+        {"too many rows for the table", "LOG\n2\n1\n0\n255\n",
+         afterHeader().raw({0xFF, 0xFF, 0xFF, 0xFF}), LoadOutcome::Corrupted, Other, File::Log, 0,
+         6, "too many rows"}, // where the reading stopped: past the marker of a row too many
+        {"filled", "LOG\n2\n1\n0\n255\n", afterHeader().raw({0xFF}), LoadOutcome::Filled, None,
+         File::Definition, 0, std::nullopt, ""},
     };
     const std::string logPath = dir.file("events.log");
     const std::string definitionPath = dir.file("test.def");
-    const auto paths = [&](std::string text) {
-        for (const auto& [stand, path] : {std::pair{"LOG", logPath}, {"DEF", definitionPath}}) {
-            for (auto at = text.find(stand); at != std::string::npos; at = text.find(stand))
-                text.replace(at, 3, path);
-        }
-        return text;
-    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         reset();
+        table.setLimits(3, 100);
         dir.write("events.log", c.log.bytes());
-        const LoadResult result = loadDefinition(paths(c.definition));
+        std::string definition = c.definition;
+        definition.replace(0, 3, logPath);
+        const LoadResult result = loadDefinition(definition);
         EXPECT_EQ(result.outcome, c.outcome);
-        EXPECT_EQ(result.diagnostic, paths(c.diagnostic));
+        const LoadDiagnostic expected{c.kind,
+                                      c.kind == None        ? ""
+                                      : c.file == File::Log ? logPath
+                                                            : definitionPath,
+                                      c.line, c.byte, c.reason};
+        EXPECT_EQ(result.diagnostic, expected);
     }
+}
+
+TEST(LoadDiagnosticText, NamesTheFileThenTheLineOrTheByteThenWhy) {
+    using enum FailureKind;
+    struct Case {
+        LoadDiagnostic diagnostic;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{MalformedDefinition, "a.def", 7, std::nullopt, "no line feed"}, "a.def:7: no line feed"},
+        {{MalformedLog, "x.log", 0, 12, "field before the first record"},
+         "x.log: byte 12: field before the first record"},
+        {{WrongVersion, "x.log", 0, 0, "no version bytes, the definition wants 01 00"},
+         "x.log: byte 0: no version bytes, the definition wants 01 00"},
+        {{Other, "a.def", 0, std::nullopt, "too many columns"}, "a.def: too many columns"},
+        {{Other, "", 0, 3, "out of memory"}, ": byte 3: out of memory"},
+        {{None, "a.def", 0, std::nullopt, ""}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.diagnostic.text(), c.text);
+    }
+}
+
+TEST(HexByte, ByteValuesAsTwoDigitsAndOthersAsWritten) {
+    EXPECT_EQ(hexByte(0), "00");
+    EXPECT_EQ(hexByte(0x0A), "0A");
+    EXPECT_EQ(hexByte(0xFF), "FF");
+    EXPECT_EQ(hexByte(256), "256");
+    EXPECT_EQ(hexByte(-1), "-1");
 }
 
 } // namespace

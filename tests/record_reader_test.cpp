@@ -306,10 +306,9 @@ TEST_F(RecordReader, AFieldBeforeTheFirstRecordIsPlacedAtItsTagWhereverItLies) {
         log.raw(Bytes(1000, 0));
         const auto result = load(log);
         EXPECT_EQ(result.outcome, LoadOutcome::Corrupted);
-        EXPECT_NE(result.diagnostic.find(": byte " + std::to_string(2 + fillers) +
-                                         ": field before the first record"),
-                  std::string::npos)
-            << result.diagnostic;
+        EXPECT_EQ(result.diagnostic.kind, FailureKind::MalformedLog);
+        EXPECT_EQ(result.diagnostic.byte, 2 + fillers);
+        EXPECT_EQ(result.diagnostic.reason, "field before the first record");
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/load_host.h"
+#include "load/load_host.h"
 
 #include <cstdint>
 #include <filesystem>

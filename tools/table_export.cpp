@@ -1,8 +1,8 @@
 #include "tools/table_export.h"
 
-#include "logfile/decimal.h"
-#include "logfile/field_format.h"
-#include "logfile/field_render.h"
+#include "fields/decimal.h"
+#include "fields/field_format.h"
+#include "fields/field_render.h"
 #include "table/log_table.h"
 #include "text/shown_text.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/load_sequence.h"
+#include "load/load_sequence.h"
 #include "tools/output_buffer.h"
 
 #include <ostream>

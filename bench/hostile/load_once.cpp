@@ -2,8 +2,8 @@
 // and prints how it ended, the table's size, the time taken and the process's peak memory, as
 // one line of key=value pairs for bench/hostile.sh.
 
-#include "app/load_host.h"
-#include "app/load_sequence.h"
+#include "load/load_host.h"
+#include "load/load_sequence.h"
 #include "table/log_table.h"
 
 #include <chrono>

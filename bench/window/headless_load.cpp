@@ -2,9 +2,9 @@
 // viewer it reads the definition named after its executable (quillet-headless-load.def) in the
 // current directory. Prints seconds=, peak_bytes= and rows=.
 
-#include "app/load_sequence.h"
 #include "bench/bench_log.h"
 #include "bench/window/process_clock.h"
+#include "load/load_sequence.h"
 #include "table/log_table.h"
 
 #include <cstdio>

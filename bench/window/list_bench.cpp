@@ -4,8 +4,8 @@
 // the definition QUILLET_LIST_BENCH_DEFINITION names, as the viewer would in its directory; it is
 // skipped without one.
 
-#include "app/load_sequence.h"
 #include "bench/bench_log.h"
+#include "load/load_sequence.h"
 #include "log_view/log_list_model.h"
 #include "platform/qt/list_model_adapter.h"
 #include "platform/qt/list_window.h"

@@ -4,17 +4,17 @@
 // viewer it reads the definition named after its executable in the current directory. Prints
 // mode=, seconds= and cpu_seconds= (of the load alone) and rows=.
 
-#include "app/load_sequence.h"
 #include "app/window_load_host.h"
 #include "bench/bench_log.h"
+#include "load/load_sequence.h"
 #include "table/log_table.h"
 
 #include <QApplication>
 
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 int main(int argc, char** argv) {

@@ -2,8 +2,8 @@
 // the keys a user presses.
 #include "tests/win32/window_fixture.h"
 
+#include "fields/field_format.h"
 #include "log_view/log_list_model.h"
-#include "logfile/field_format.h"
 #include "platform/win32/text.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 // Quillet.exe as a user runs it: started in a directory holding its definition, watched and
 // driven from this separate program through the system, its list read through the control's
 // own messages.
-#include "app/load_sequence.h"
+#include "load/load_sequence.h"
 #include "platform/win32/text.h"
 #include "platform/win32/windows_api.h"
 #include "table/log_table.h"

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "fields/field_format.h"
 #include "io/file_layer.h"
 #include "logdef/log_definition.h"
-#include "logfile/field_format.h"
 #include "tools/output_buffer.h"
 
 #include <cstddef>

@@ -1,8 +1,9 @@
-#include "tools/definition_check.h"
+#include "dump/definition_check.h"
 
-#include "app/load_sequence.h"
+#include "fields/tag_text.h"
 #include "io/binary_file.h"
 #include "io/text_mode_file.h"
+#include "load/load_diagnostic.h"
 #include "logdef/definition_reader.h"
 #include "logfile/record_reader.h"
 #include "text/shown_text.h"
@@ -18,15 +19,14 @@ namespace {
 
 constexpr std::int32_t kFillerTag = 0;
 
-std::optional<int> hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return std::nullopt;
-}
-
 bool isLowerHexLetter(char c) {
     return c >= 'a' && c <= 'f';
+}
+
+std::string upperCase(std::string text) {
+    for (char& c : text)
+        if (isLowerHexLetter(c)) c = static_cast<char>(c - 'a' + 'A');
+    return text;
 }
 
 std::string quoted(std::string_view caption) {
@@ -43,31 +43,20 @@ struct CaptionTexts {
 
 CaptionTexts scanCaption(std::string_view caption) {
     CaptionTexts texts;
-    // The table tests every tag for "XX)" anywhere in the caption, overlaps included ("0A)"
+    // The table looks for every tag's text anywhere in the caption, overlaps included ("0A)"
     // inside "10A)"), so every position is a candidate.
-    for (std::size_t i = 0; i + 2 < caption.size(); ++i) {
-        if (caption[i + 2] != ')') continue;
-        const auto high = hexDigit(caption[i]);
-        const auto low = hexDigit(caption[i + 1]);
-        if (!high || !low) continue;
-        if (isLowerHexLetter(caption[i]) || isLowerHexLetter(caption[i + 1])) {
-            std::string text(caption.substr(i, 3));
-            if (std::find(texts.lowerCase.begin(), texts.lowerCase.end(), text) ==
-                texts.lowerCase.end())
-                texts.lowerCase.push_back(std::move(text));
-            continue;
+    for (std::size_t i = 0; i + TagText::kLength <= caption.size(); ++i) {
+        const std::string_view text = caption.substr(i, TagText::kLength);
+        if (const auto tag = TagText::tagOf(text)) {
+            if (std::find(texts.tags.begin(), texts.tags.end(), *tag) == texts.tags.end())
+                texts.tags.push_back(*tag);
+        } else if (TagText::tagOf(upperCase(std::string(text))) &&
+                   std::find(texts.lowerCase.begin(), texts.lowerCase.end(), text) ==
+                       texts.lowerCase.end()) {
+            texts.lowerCase.emplace_back(text);
         }
-        const auto tag = static_cast<std::uint8_t>(*high * 16 + *low);
-        if (std::find(texts.tags.begin(), texts.tags.end(), tag) == texts.tags.end())
-            texts.tags.push_back(tag);
     }
     return texts;
-}
-
-std::string upperCase(std::string text) {
-    for (char& c : text)
-        if (isLowerHexLetter(c)) c = static_cast<char>(c - 'a' + 'A');
-    return text;
 }
 
 std::string_view renderingWords(Rendering rendering) {
@@ -237,7 +226,7 @@ CheckResult runCheck(const std::string& definitionPath, ByteSink& out, FileLayer
         try {
             definition = readDefinition(definitionFile);
         } catch (const DefinitionError& error) {
-            report.line(definitionDiagnostic(definitionPath, error));
+            report.line(definitionDiagnostic(definitionPath, error).text());
             return finish(CheckOutcome::Malformed, "malformed definition");
         }
     }
@@ -268,19 +257,16 @@ CheckResult runCheck(const std::string& definitionPath, ByteSink& out, FileLayer
         const ReadCount read =
             log->read(found.bytes.data() + found.count, found.bytes.size() - found.count);
         if (read.failed) {
-            report.line(logPlace(definition.logFileName, found.count) +
-                        LogReadError(found.count).what());
+            report.line(LoadDiagnostic{FailureKind::UnreadableLog, definition.logFileName, 0,
+                                       found.count, LogReadError(found.count).what()}
+                            .text());
             return finish(CheckOutcome::LogUnreadable, "the log cannot be read");
         }
         if (read.bytes == 0) break;
         found.count += read.bytes;
     }
-    const bool matches = found.count == found.bytes.size() &&
-                         found.bytes[0] == definition.versionByte1 &&
-                         found.bytes[1] == definition.versionByte2;
-    if (!matches) {
-        report.line(versionDiagnostic(definition.logFileName, found, definition.versionByte1,
-                                      definition.versionByte2));
+    if (!isWantedVersion(found, definition)) {
+        report.line(versionDiagnostic(definition, found).text());
         return finish(CheckOutcome::WrongVersion, "wrong log version");
     }
     // Said plainly when they match: "the definition wants" reads like a complaint.

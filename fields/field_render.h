@@ -4,8 +4,9 @@
 // for field_format.cpp and for writers that render many fields straight into their output
 // (inlined there, the rendering of a column known in advance costs no dispatch).
 
-#include "logfile/decimal.h"
-#include "logfile/field_format.h"
+#include "fields/decimal.h"
+#include "fields/field_format.h"
+#include "fields/hex.h"
 
 #include <array>
 #include <bit>
@@ -39,19 +40,10 @@ public:
     /// A number below 100 as two digits, without the digit count.
     void twoDigits(std::uint32_t value) { p_ = writeTwoDigits(p_, value); }
     void hex(std::span<const std::uint8_t> field) {
-        // Both digits of a byte from one table, as decimal numbers take two digits at a time.
-        static constexpr auto kPairs = [] {
-            constexpr char kDigits[] = "0123456789ABCDEF";
-            std::array<char, 512> pairs{};
-            for (int byte = 0; byte < 256; ++byte) {
-                pairs[2 * byte] = kDigits[byte >> 4];
-                pairs[2 * byte + 1] = kDigits[byte & 0x0F];
-            }
-            return pairs;
-        }();
+        // Both digits of a byte in one copy, as decimal numbers take two digits at a time.
         char* p = p_;
         for (const std::uint8_t byte : field) {
-            std::memcpy(p, &kPairs[2 * byte], 2);
+            std::memcpy(p, &kHexPairs[2 * byte], 2);
             p[2] = ' ';
             p += 3;
         }

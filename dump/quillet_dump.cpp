@@ -1,9 +1,9 @@
 // quillet-dump: runs the viewer's load without a window and writes the table it produced.
 
-#include "app/load_host.h"
-#include "app/load_sequence.h"
+#include "dump/definition_check.h"
+#include "load/load_host.h"
+#include "load/load_sequence.h"
 #include "table/log_table.h"
-#include "tools/definition_check.h"
 #include "tools/table_export.h"
 
 #include <CLI/CLI.hpp>
@@ -175,7 +175,7 @@ int main(int argc, char** argv) {
     case quillet::LoadOutcome::WrongVersion:
     case quillet::LoadOutcome::Corrupted:
         // The viewer's one message, then why and where, for whoever writes the definition.
-        std::cerr << host.message << '\n' << result.diagnostic << '\n';
+        std::cerr << host.message << '\n' << result.diagnostic.text() << '\n';
         return kFailed;
     }
     return kFailed;

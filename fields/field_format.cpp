@@ -1,6 +1,6 @@
-#include "logfile/field_format.h"
+#include "fields/field_format.h"
 
-#include "logfile/field_render.h"
+#include "fields/field_render.h"
 
 #include <array>
 #include <cstring>

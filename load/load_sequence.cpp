@@ -1,8 +1,8 @@
-#include "app/load_sequence.h"
+#include "load/load_sequence.h"
 
-#include "app/load_host.h"
 #include "io/binary_file.h"
 #include "io/text_mode_file.h"
+#include "load/load_host.h"
 #include "logdef/definition_reader.h"
 #include "logfile/record_reader.h"
 #include "table/log_table.h"
@@ -19,57 +19,23 @@ std::string definitionFileName(std::string_view executablePath) {
     return std::string(name) + ".def";
 }
 
-std::string hexByte(std::int32_t value) {
-    if (value < 0 || value > 0xFF) return std::to_string(value);
-    constexpr char kDigits[] = "0123456789ABCDEF";
-    return {kDigits[value >> 4], kDigits[value & 0x0F]};
-}
-
-std::string definitionPlace(std::string_view definitionPath, int line) {
-    return std::string(definitionPath) + ":" + std::to_string(line) + ": ";
-}
-
-std::string definitionDiagnostic(std::string_view definitionPath, const DefinitionError& error) {
-    return definitionPlace(definitionPath, error.line()) + error.what();
-}
-
-std::string logPlace(std::string_view logFileName, std::uint64_t position) {
-    return std::string(logFileName) + ": byte " + std::to_string(position) + ": ";
-}
-
-std::string versionDiagnostic(std::string_view logFileName, const VersionBytes& found,
-                              std::int32_t wanted1, std::int32_t wanted2) {
-    std::string bytes;
-    for (std::size_t i = 0; i < found.count; ++i) {
-        if (i > 0) bytes += ' ';
-        bytes += hexByte(found.bytes[i]);
-    }
-    return logPlace(logFileName, 0) +
-           (found.count == 0 ? std::string("no version bytes") : "version bytes " + bytes) +
-           ", the definition wants " + hexByte(wanted1) + " " + hexByte(wanted2);
-}
-
 namespace {
 
 /// What the load has opened so far, kept where its one failure handler can say where it was.
 struct LoadState {
-    std::string logFileName;
+    LogDefinition definition; ///< as read, or empty until it was read whole
     std::optional<BinaryFile> log;
     VersionBytes version;
-    std::int32_t wantedVersion[2] = {0, 0};
 };
 
 LoadOutcome loadSteps(const std::string& definitionPath, LogTable& table, LoadHost& host,
                       FileLayer& files, LoadState& state) {
-    LogDefinition definition;
+    LogDefinition& definition = state.definition;
     {
         TextModeFile definitionFile(definitionPath, files);
         if (!definitionFile.isOpen()) return LoadOutcome::NoDefinition;
         definition = readDefinition(definitionFile);
     }
-    state.logFileName = definition.logFileName;
-    state.wantedVersion[0] = definition.versionByte1;
-    state.wantedVersion[1] = definition.versionByte2;
     table.addDefinitionColumns(definition.columnCaptions);
     BinaryFile& log = state.log.emplace(definition.logFileName, files);
     if (!log.isOpen()) return LoadOutcome::NoLog;
@@ -85,21 +51,24 @@ LoadOutcome loadSteps(const std::string& definitionPath, LogTable& table, LoadHo
 }
 
 /// Why and where the failure being handled stopped the load.
-std::string failureDiagnostic(const std::string& definitionPath, const LoadState& state) {
+LoadDiagnostic failureDiagnostic(const std::string& definitionPath, const LoadState& state) {
     try {
         throw;
     } catch (const DefinitionError& error) {
         return definitionDiagnostic(definitionPath, error);
     } catch (const LogFormatError& error) {
-        return logPlace(state.logFileName, error.position()) + error.what();
+        return {FailureKind::MalformedLog, state.definition.logFileName, 0, error.position(),
+                error.what()};
     } catch (const LogReadError& error) {
-        return logPlace(state.logFileName, error.position()) + error.what();
+        return {FailureKind::UnreadableLog, state.definition.logFileName, 0, error.position(),
+                error.what()};
     } catch (const std::exception& error) {
         if (state.log && state.log->isOpen())
-            return logPlace(state.logFileName, state.log->position()) + error.what();
-        return definitionPath + ": " + error.what();
+            return {FailureKind::Other, state.definition.logFileName, 0, state.log->position(),
+                    error.what()};
+        return {FailureKind::Other, definitionPath, 0, std::nullopt, error.what()};
     } catch (...) {
-        return definitionPath + ": an unknown failure";
+        return {FailureKind::Other, definitionPath, 0, std::nullopt, "an unknown failure"};
     }
 }
 
@@ -112,8 +81,7 @@ LoadResult runLoad(const std::string& definitionPath, LogTable& table, LoadHost&
     try {
         result.outcome = loadSteps(definitionPath, table, host, files, state);
         if (result.outcome == LoadOutcome::WrongVersion)
-            result.diagnostic = versionDiagnostic(state.logFileName, state.version,
-                                                  state.wantedVersion[0], state.wantedVersion[1]);
+            result.diagnostic = versionDiagnostic(state.definition, state.version);
     } catch (...) {
         // The one place every failure of the load ends, whatever threw it; it keeps why and
         // where for those who write definitions, while the user sees the one message.
@@ -122,7 +90,7 @@ LoadResult runLoad(const std::string& definitionPath, LogTable& table, LoadHost&
         host.requestEnd();
         result.outcome = LoadOutcome::Corrupted;
     }
-    result.logFileName = state.logFileName;
+    result.logFileName = state.definition.logFileName;
     return result;
 }
 

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quillet {
+
+class DefinitionError;
+struct LogDefinition;
+struct VersionBytes;
+
+/// What stopped a load.
+enum class FailureKind {
+    None,                ///< nothing: the load did not fail
+    MalformedDefinition, ///< the definition breaks the file format
+    MalformedLog,        ///< the log breaks its format
+    UnreadableLog,       ///< the system failed to read the log
+    WrongVersion,        ///< the log's version bytes are not the ones the definition wants
+    Other,               ///< anything else that ended it, such as memory or the table's limits
+};
+
+/// Why and where a load stopped, for people who write definitions. The user sees one fixed
+/// message whatever the kind; quillet-dump prints text() after it.
+struct LoadDiagnostic {
+    FailureKind kind = FailureKind::None;
+    /// The definition's path, or the log's name as the definition gives it.
+    std::string file;
+    /// The definition's line (1 or more) the failure lies on; 0 where it is no line's.
+    int line = 0;
+    /// The log's byte, from the start of the file, where the failure lies.
+    std::optional<std::uint64_t> byte;
+    std::string reason;
+
+    /// "FILE:LINE: reason", "FILE: byte N: reason" or "FILE: reason"; "" for no failure.
+    [[nodiscard]] std::string text() const;
+
+    friend bool operator==(const LoadDiagnostic&, const LoadDiagnostic&) = default;
+};
+
+/// A value of the definition or a byte of the log as two upper-case hex digits; a definition's
+/// value outside a byte, which can never match, as written (in decimal).
+[[nodiscard]] std::string hexByte(std::int32_t value);
+
+/// Where in a definition a report points: "DEF:LINE: ".
+[[nodiscard]] std::string definitionPlace(std::string_view definitionPath, int line);
+
+/// Where in a log a report points: "LOG: byte N: ".
+[[nodiscard]] std::string logPlace(std::string_view logFileName, std::uint64_t position);
+
+/// Why and where `error` rejected the definition at `definitionPath`.
+[[nodiscard]] LoadDiagnostic definitionDiagnostic(std::string_view definitionPath,
+                                                  const DefinitionError& error);
+
+/// The version bytes the log's header holds (fewer in a log that short) against the ones
+/// `definition` wants, at the log's byte 0: "version bytes 01 02, the definition wants 01 00".
+[[nodiscard]] LoadDiagnostic versionDiagnostic(const LogDefinition& definition,
+                                               const VersionBytes& found);
+
+} // namespace quillet
