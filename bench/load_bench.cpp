@@ -6,9 +6,9 @@
 #include "bench/structure_walk.h"
 
 #include "app/load_sequence.h"
+#include "export/output_buffer.h"
+#include "export/table_export.h"
 #include "table/log_table.h"
-#include "tools/output_buffer.h"
-#include "tools/table_export.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,8 +2,8 @@
 
 #include "check.h"
 
+#include "export/table_export.h"
 #include "table/log_table.h"
-#include "tools/table_export.h"
 
 #include <nlohmann/json.hpp>
 

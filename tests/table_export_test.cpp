@@ -1,6 +1,6 @@
+#include "export/table_export.h"
 #include "table/log_table.h"
 #include "test_support.h"
-#include "tools/table_export.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

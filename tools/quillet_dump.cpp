@@ -2,9 +2,9 @@
 
 #include "app/load_host.h"
 #include "app/load_sequence.h"
+#include "export/table_export.h"
 #include "table/log_table.h"
 #include "tools/definition_check.h"
-#include "tools/table_export.h"
 
 #include <CLI/CLI.hpp>
 

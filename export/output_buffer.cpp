@@ -1,4 +1,4 @@
-#include "tools/output_buffer.h"
+#include "export/output_buffer.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "tools/table_export.h"
+#include "export/table_export.h"
 
 #include "logfile/decimal.h"
 #include "logfile/field_format.h"
