@@ -34,6 +34,17 @@ bool FileSink::finish() {
     return error_ == 0;
 }
 
+void OutputBuffer::makeRoom(std::size_t size) {
+    drain();
+    if (size <= capacity_) return;
+    // A single piece larger than the whole buffer (a cell of a long text through a small one):
+    // it must be written in one piece, so the buffer grows to hold it.
+    buffer_.reset(new char[size]);
+    capacity_ = size;
+    end_ = buffer_.get();
+    limit_ = end_ + size;
+}
+
 void OutputBuffer::drain() {
     const auto size = static_cast<std::size_t>(end_ - buffer_.get());
     end_ = buffer_.get();

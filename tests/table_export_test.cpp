@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -69,12 +70,46 @@ TEST(CsvExport, WritesEveryRenderingAsTheListShowsIt) {
                          "1,\"17.10.2004, 9:05:42\",17.10.2004,255,-1,01 AB \r\n");
 }
 
+/// Everything written to it, kept.
+class StringSink final : public ByteSink {
+public:
+    void write(const char* data, std::size_t size) override { text.append(data, size); }
+    std::string text;
+};
+
+// Room asked for is room given, whatever the buffer's capacity: what does not fit goes to the
+// sink first, and room larger than the whole buffer is made.
+TEST(OutputBuffer, HandsOutAllTheRoomAskedForAtAnyCapacity) {
+    for (const std::size_t capacity : {std::size_t{1}, std::size_t{16}, std::size_t{1024}}) {
+        SCOPED_TRACE(capacity);
+        StringSink sink;
+        OutputBuffer out(sink, capacity);
+        std::string expected;
+        out.append("head");
+        expected += "head";
+        for (const std::size_t size : {std::size_t{3}, capacity, capacity + 1, std::size_t{5000}}) {
+            char* p = out.room(size);
+            std::memset(p, 'a' + static_cast<int>(size % 26), size);
+            out.commit(p + size);
+            expected.append(size, static_cast<char>('a' + static_cast<int>(size % 26)));
+            out.put('|');
+            expected += '|';
+        }
+        out.flush();
+        EXPECT_EQ(sink.text, expected);
+    }
+}
+
 // A row's cells are written in as many pieces as the buffer needs: a small buffer holds the
-// room of a few cells at once, and the output does not change.
-TEST(TableExport, WritesTheSameThroughASmallBuffer) {
+// room of a few cells at once, a tiny one less than one cell or caption, and the output does
+// not change.
+TEST(TableExport, WritesTheSameThroughABufferOfAnyCapacity) {
     LogTable table;
     for (const char* tag : {"01", "02", "03", "04", "05", "06", "07", "08", "09", "0A", "0B", "0C"})
         table.appendColumn(std::string("Text (s") + tag + ")");
+    // A caption and cells whose written text is larger than a small buffer: every byte quoted
+    // or escaped.
+    table.appendColumn(std::string(1500, '"') + std::string(1500, '\x01') + " (s0D)");
     for (int tag = 1; tag <= 12; ++tag) {
         table.startRow();
         for (int field = 1; field <= 12; ++field) {
@@ -82,7 +117,9 @@ TEST(TableExport, WritesTheSameThroughASmallBuffer) {
                                    static_cast<char>(field == tag ? ',' : 'a' + tag));
             putText(table, static_cast<std::uint8_t>(field), text);
         }
+        putText(table, 0x0D, std::string(255, tag % 2 == 0 ? '"' : '\x02'));
     }
+    const std::string message(3000, '\x03');
     for (const bool json : {false, true}) {
         SCOPED_TRACE(json ? "JSON" : "CSV");
         const auto write = [&](std::size_t capacity) {
@@ -90,7 +127,7 @@ TEST(TableExport, WritesTheSameThroughASmallBuffer) {
             StreamSink sink(text);
             OutputBuffer out(sink, capacity);
             if (json)
-                writeJson(table, LoadOutcome::Filled, "", out);
+                writeJson(table, LoadOutcome::Filled, message, out);
             else
                 writeCsv(table, out);
             out.flush();
@@ -98,8 +135,8 @@ TEST(TableExport, WritesTheSameThroughASmallBuffer) {
         };
         const std::string whole = write(OutputBuffer::kDefaultCapacity);
         EXPECT_NE(whole.find("\",,\""), std::string::npos) << whole;
-        EXPECT_EQ(write(8192), whole);
-        EXPECT_EQ(write(16384), whole);
+        for (const std::size_t capacity : {1, 64, 1024, 8192, 16384})
+            EXPECT_EQ(write(capacity), whole) << "capacity " << capacity;
     }
 }
 
