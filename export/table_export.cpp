@@ -16,7 +16,9 @@
 #include <utility>
 #include <vector>
 
-#if defined(__SSE2__)
+// The vector paths where the processor has SSE2; QUILLET_SCALAR_PATHS builds the scalar ones
+// instead, as a 32-bit x86 target without SSE2 does, so that they are tested on any machine.
+#if defined(__SSE2__) && !defined(QUILLET_SCALAR_PATHS)
 #define QUILLET_SSE2 1
 #include <emmintrin.h>
 #else
