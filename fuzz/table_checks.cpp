@@ -36,22 +36,25 @@ public:
     std::string text;
 };
 
-/// A text as a CSV cell: as it is, or between quotes with its quotes doubled where it holds a
-/// comma, a quote or a line break.
-std::string csvCell(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-    std::string quoted = "\"";
-    for (const char c : text) {
-        quoted += c;
-        if (c == '"') quoted += '"';
+/// Appends a text as a CSV cell: as it is, or between quotes with its quotes doubled where it
+/// holds a comma, a quote or a line break.
+void appendCsvCell(std::string& out, std::string_view text) {
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+        out += text;
+        return;
     }
-    return quoted + "\"";
+    out += '"';
+    for (const char c : text) {
+        out += c;
+        if (c == '"') out += '"';
+    }
+    out += '"';
 }
 
-/// A text as a JSON string: the short escapes where there is one, \u00xx for the other control
-/// characters, and otherwise the text's UTF-8 as it is.
-std::string jsonString(const std::string& utf8) {
-    std::string out = "\"";
+/// Appends a text as a JSON string: the short escapes where there is one, \u00xx for the other
+/// control characters, and otherwise the text's UTF-8 as it is.
+void appendJsonString(std::string& out, std::string_view utf8) {
+    out += '"';
     for (const char c : utf8) {
         switch (c) {
         case '"':
@@ -86,7 +89,7 @@ std::string jsonString(const std::string& utf8) {
             }
         }
     }
-    return out + "\"";
+    out += '"';
 }
 
 bool jsonTextIs(const nlohmann::json& value, std::string_view bytes) {
@@ -176,37 +179,50 @@ void checkJson(const LogTable& table, LoadOutcome outcome, const RecordingHost& 
 /// JSON of the load's outcome and message.
 std::string expectedExport(const ExpectedTable& expected, bool json, LoadOutcome outcome,
                            const std::string& message, TextEncoding encoding) {
-    const auto text = [&](const std::string& bytes) {
-        if (encoding == TextEncoding::Shown) return shownText(bytes);
-        return json ? asLatin1Text(bytes) : bytes;
+    std::string out;
+    std::string converted;
+    // Each text as the format takes it: shown as UTF-8, or its bytes (for JSON a character per
+    // byte).
+    const auto append = [&](std::string_view bytes) {
+        std::string_view text = bytes;
+        if (!bytes.empty() && (encoding == TextEncoding::Shown || json)) {
+            converted = encoding == TextEncoding::Shown ? shownText(bytes) : asLatin1Text(bytes);
+            text = converted;
+        }
+        if (json)
+            appendJsonString(out, text);
+        else
+            appendCsvCell(out, text);
     };
     const std::size_t columns = expected.captions.size();
     const auto cellOf = [&](const ExpectedTable::Row& row, std::size_t column) {
-        return column < row.cells.size() ? row.cells[column] : std::string();
+        return column < row.cells.size() ? std::string_view(row.cells[column]) : std::string_view();
     };
-    std::string out;
     if (!json) {
         for (std::size_t column = 0; column < columns; ++column) {
             if (column > 0) out += ',';
-            out += csvCell(text(expected.captions[column]));
+            append(expected.captions[column]);
         }
         out += "\r\n";
         for (std::size_t row = 0; row < expected.rows.size(); ++row) {
             out += std::to_string(row + 1);
             for (std::size_t column = 1; column < columns; ++column) {
                 out += ',';
-                out += csvCell(text(cellOf(expected.rows[row], column - 1)));
+                append(cellOf(expected.rows[row], column - 1));
             }
             out += "\r\n";
         }
         return out;
     }
-    out = "{\"outcome\": " + jsonString(std::string(outcomeName(outcome))) +
-          ", \"message\": " + jsonString(text(message)) + ", \"columns\": [";
+    out += "{\"outcome\": ";
+    append(outcomeName(outcome));
+    out += ", \"message\": ";
+    append(message);
+    out += ", \"columns\": [";
     for (std::size_t column = 0; column < columns; ++column) {
-        if (column > 0) out += ", ";
-        out += "{\"caption\": " + jsonString(text(expected.captions[column])) +
-               ", \"width\": " + std::to_string(expected.widths[column]) + "}";
+        out += column > 0 ? ", {\"caption\": " : "{\"caption\": ";
+        append(expected.captions[column]);
+        out += ", \"width\": " + std::to_string(expected.widths[column]) + "}";
     }
     out += "], \"rows\": [";
     for (std::size_t row = 0; row < expected.rows.size(); ++row) {
@@ -214,11 +230,12 @@ std::string expectedExport(const ExpectedTable& expected, bool json, LoadOutcome
         out += std::to_string(row + 1) + "\"";
         for (std::size_t column = 1; column < columns; ++column) {
             out += ", ";
-            out += jsonString(text(cellOf(expected.rows[row], column - 1)));
+            append(cellOf(expected.rows[row], column - 1));
         }
         out += "]";
     }
-    return out + (expected.rows.empty() ? "]}\n" : "\n]}\n");
+    out += expected.rows.empty() ? "]}\n" : "\n]}\n";
+    return out;
 }
 
 /// Both export formats of the table equal the model's, byte for byte, whatever the table's
