@@ -31,26 +31,20 @@ namespace {
 
 using Field = std::span<const std::uint8_t>;
 
-/// What a text's bytes hold, found in one pass: whether CSV must quote it, whether JSON must
-/// escape something in it, and whether it holds bytes from 0x80 on (the only ones the shown
-/// encoding changes: every code page the window can use shows the bytes below 0x80 as
-/// themselves).
+/// What a text's bytes hold, found in one pass: whether CSV must quote it, and whether it holds
+/// bytes from 0x80 on (the only ones the shown encoding changes: every code page the window can
+/// use shows the bytes below 0x80 as themselves). JSON quotes every text and escapes it a byte
+/// at a time, so it asks only the second.
 enum TextTraits : std::uint8_t {
-    kCsvQuote = 1,   ///< ',', '"', CR or LF
-    kJsonEscape = 2, ///< '"', '\\' or a control character
-    kHighByte = 4,   ///< 0x80 or more
+    kCsvQuote = 1, ///< ',', '"', CR or LF
+    kHighByte = 2, ///< 0x80 or more
 };
 
 constexpr std::array<std::uint8_t, 256> kTraits = [] {
     std::array<std::uint8_t, 256> traits{};
-    for (int c = 0; c < 0x20; ++c)
-        traits[c] = kJsonEscape;
     for (int c = 0x80; c < 0x100; ++c)
         traits[c] = kHighByte;
-    traits['\r'] = traits['\n'] = kCsvQuote | kJsonEscape;
-    traits['"'] = kCsvQuote | kJsonEscape;
-    traits[','] = kCsvQuote;
-    traits['\\'] = kJsonEscape;
+    traits['\r'] = traits['\n'] = traits['"'] = traits[','] = kCsvQuote;
     return traits;
 }();
 
