@@ -457,9 +457,9 @@ void writeRows(const LogTable& table, OutputBuffer& out, Encoder& encode) {
             }));
         }
         writeCells(out, rowFields, Format::kRowEnd, [&](char* p, std::size_t column, Field field) {
-            std::memcpy(p, Format::kCellSeparator.data(), Format::kCellSeparator.size());
-            return writeCell<Format>(p + Format::kCellSeparator.size(), encode, renderings[column],
-                                     field);
+            for (const char c : Format::kCellSeparator)
+                *p++ = c;
+            return writeCell<Format>(p, encode, renderings[column], field);
         });
     });
 }
