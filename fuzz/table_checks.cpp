@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <sstream>
 
 namespace quillet::fuzz {
@@ -243,14 +244,20 @@ std::string expectedExport(const ExpectedTable& expected, bool json, LoadOutcome
 /// (down to a byte, smaller than a cell) and the product's are all taken.
 void checkExport(const LogTable& table, LoadOutcome outcome, const RecordingHost& host,
                  const ExpectedTable& expected) {
+    // The product's buffer is made once: a fresh megabyte for each table, mapped and its shadow
+    // cleared by the address sanitizer, took more time than the rest of the check.
+    static StringSink productSink;
+    static OutputBuffer productBuffer(productSink);
     const std::string message = host.messages.empty() ? std::string() : host.messages[0];
     const int rows = table.rowCount();
-    const std::size_t capacity =
-        rows % 3 == 0 ? OutputBuffer::kDefaultCapacity : std::size_t{1} << (rows % 12);
     const TextEncoding encoding = (rows / 3) % 2 == 0 ? TextEncoding::Bytes : TextEncoding::Shown;
     for (const bool json : {false, true}) {
-        StringSink sink;
-        OutputBuffer out(sink, capacity);
+        StringSink smallSink;
+        std::optional<OutputBuffer> small;
+        if (rows % 3 != 0) small.emplace(smallSink, std::size_t{1} << (rows % 12));
+        OutputBuffer& out = small ? *small : productBuffer;
+        StringSink& sink = small ? smallSink : productSink;
+        sink.text.clear();
         if (json)
             writeJson(table, outcome, message, out, encoding);
         else
