@@ -5,10 +5,10 @@
 #include "bench/bench_log.h"
 #include "bench/structure_walk.h"
 
+#include "export/output_buffer.h"
+#include "export/table_export.h"
 #include "load/load_sequence.h"
 #include "table/log_table.h"
-#include "tools/output_buffer.h"
-#include "tools/table_export.h"
 
 #include <benchmark/benchmark.h>
 

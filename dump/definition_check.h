@@ -1,9 +1,9 @@
 #pragma once
 
+#include "export/output_buffer.h"
 #include "fields/field_format.h"
 #include "io/file_layer.h"
 #include "logdef/log_definition.h"
-#include "tools/output_buffer.h"
 
 #include <cstddef>
 #include <cstdint>

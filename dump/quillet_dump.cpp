@@ -1,10 +1,10 @@
 // quillet-dump: runs the viewer's load without a window and writes the table it produced.
 
 #include "dump/definition_check.h"
+#include "export/table_export.h"
 #include "load/load_host.h"
 #include "load/load_sequence.h"
 #include "table/log_table.h"
-#include "tools/table_export.h"
 
 #include <CLI/CLI.hpp>
 

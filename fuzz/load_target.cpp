@@ -7,8 +7,8 @@
 //   n bytes     those lines: header length, version bytes, marker, captions
 //   the rest    the log
 // The definition's first line always names the log written beside it. After the load, the
-// table, the outcome, the messages and the exporter's JSON are checked against a plain model
-// of the same load.
+// table, the outcome, the messages and the exporter's CSV and JSON are checked against a plain
+// model of the same load.
 
 #include "check.h"
 #include "reference_definition.h"

@@ -2,11 +2,13 @@
 
 #include "check.h"
 
+#include "export/table_export.h"
 #include "table/log_table.h"
-#include "tools/table_export.h"
+#include "text/shown_text.h"
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <sstream>
 
 namespace quillet::fuzz {
@@ -26,6 +28,69 @@ std::string asLatin1Text(std::string_view bytes) {
         }
     }
     return text;
+}
+
+/// Everything written to it, kept.
+class StringSink final : public ByteSink {
+public:
+    void write(const char* data, std::size_t size) override { text.append(data, size); }
+    std::string text;
+};
+
+/// Appends a text as a CSV cell: as it is, or between quotes with its quotes doubled where it
+/// holds a comma, a quote or a line break.
+void appendCsvCell(std::string& out, std::string_view text) {
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+        out += text;
+        return;
+    }
+    out += '"';
+    for (const char c : text) {
+        out += c;
+        if (c == '"') out += '"';
+    }
+    out += '"';
+}
+
+/// Appends a text as a JSON string: the short escapes where there is one, \u00xx for the other
+/// control characters, and otherwise the text's UTF-8 as it is.
+void appendJsonString(std::string& out, std::string_view utf8) {
+    out += '"';
+    for (const char c : utf8) {
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                static constexpr char kHex[] = "0123456789abcdef";
+                out += "\\u00";
+                out += kHex[(c >> 4) & 0x0F];
+                out += kHex[c & 0x0F];
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += '"';
 }
 
 bool jsonTextIs(const nlohmann::json& value, std::string_view bytes) {
@@ -111,6 +176,97 @@ void checkJson(const LogTable& table, LoadOutcome outcome, const RecordingHost& 
     }
 }
 
+/// The export of the model's table, written the plain way, a text at a time: the CSV, or the
+/// JSON of the load's outcome and message.
+std::string expectedExport(const ExpectedTable& expected, bool json, LoadOutcome outcome,
+                           const std::string& message, TextEncoding encoding) {
+    std::string out;
+    std::string converted;
+    // Each text as the format takes it: shown as UTF-8, or its bytes (for JSON a character per
+    // byte).
+    const auto append = [&](std::string_view bytes) {
+        std::string_view text = bytes;
+        if (!bytes.empty() && (encoding == TextEncoding::Shown || json)) {
+            converted = encoding == TextEncoding::Shown ? shownText(bytes) : asLatin1Text(bytes);
+            text = converted;
+        }
+        if (json)
+            appendJsonString(out, text);
+        else
+            appendCsvCell(out, text);
+    };
+    const std::size_t columns = expected.captions.size();
+    const auto cellOf = [&](const ExpectedTable::Row& row, std::size_t column) {
+        return column < row.cells.size() ? std::string_view(row.cells[column]) : std::string_view();
+    };
+    if (!json) {
+        for (std::size_t column = 0; column < columns; ++column) {
+            if (column > 0) out += ',';
+            append(expected.captions[column]);
+        }
+        out += "\r\n";
+        for (std::size_t row = 0; row < expected.rows.size(); ++row) {
+            out += std::to_string(row + 1);
+            for (std::size_t column = 1; column < columns; ++column) {
+                out += ',';
+                append(cellOf(expected.rows[row], column - 1));
+            }
+            out += "\r\n";
+        }
+        return out;
+    }
+    out += "{\"outcome\": ";
+    append(outcomeName(outcome));
+    out += ", \"message\": ";
+    append(message);
+    out += ", \"columns\": [";
+    for (std::size_t column = 0; column < columns; ++column) {
+        out += column > 0 ? ", {\"caption\": " : "{\"caption\": ";
+        append(expected.captions[column]);
+        out += ", \"width\": " + std::to_string(expected.widths[column]) + "}";
+    }
+    out += "], \"rows\": [";
+    for (std::size_t row = 0; row < expected.rows.size(); ++row) {
+        out += row > 0 ? ",\n  [\"" : "\n  [\"";
+        out += std::to_string(row + 1) + "\"";
+        for (std::size_t column = 1; column < columns; ++column) {
+            out += ", ";
+            append(cellOf(expected.rows[row], column - 1));
+        }
+        out += "]";
+    }
+    out += expected.rows.empty() ? "]}\n" : "\n]}\n";
+    return out;
+}
+
+/// Both export formats of the table equal the model's, byte for byte, whatever the table's
+/// size. The buffer's capacity and the encoding vary with the table, so that small buffers
+/// (down to a byte, smaller than a cell) and the product's are all taken.
+void checkExport(const LogTable& table, LoadOutcome outcome, const RecordingHost& host,
+                 const ExpectedTable& expected) {
+    // The product's buffer is made once: a fresh megabyte for each table, mapped and its shadow
+    // cleared by the address sanitizer, took more time than the rest of the check.
+    static StringSink productSink;
+    static OutputBuffer productBuffer(productSink);
+    const std::string message = host.messages.empty() ? std::string() : host.messages[0];
+    const int rows = table.rowCount();
+    const TextEncoding encoding = (rows / 3) % 2 == 0 ? TextEncoding::Bytes : TextEncoding::Shown;
+    for (const bool json : {false, true}) {
+        StringSink smallSink;
+        std::optional<OutputBuffer> small;
+        if (rows % 3 != 0) small.emplace(smallSink, std::size_t{1} << (rows % 12));
+        OutputBuffer& out = small ? *small : productBuffer;
+        StringSink& sink = small ? smallSink : productSink;
+        sink.text.clear();
+        if (json)
+            writeJson(table, outcome, message, out, encoding);
+        else
+            writeCsv(table, out, encoding);
+        out.flush();
+        QUILLET_FUZZ_CHECK(sink.text == expectedExport(expected, json, outcome, message, encoding));
+    }
+}
+
 } // namespace
 
 void checkLoad(const LogTable& table, const LoadResult& result, const RecordingHost& host,
@@ -119,8 +275,10 @@ void checkLoad(const LogTable& table, const LoadResult& result, const RecordingH
     checkOutcome(result.outcome, host);
     checkColumns(table, expected);
     checkRows(table, expected);
-    // Exporting costs several allocations per cell, most of the time of an input if done for
-    // every table; a large table is many rows of the same few kinds, so the small ones suffice.
+    checkExport(table, result.outcome, host, expected);
+    // A JSON reader's parse costs several allocations per cell, most of the time of an input if
+    // done for every table; a large table is many rows of the same few kinds, so the small ones
+    // suffice to hold the written JSON against a reader's.
     constexpr long long kMaxJsonCells = 128;
     if (static_cast<long long>(table.rowCount() + 1) * table.columnCount() <= kMaxJsonCells)
         checkJson(table, result.outcome, host);

@@ -44,8 +44,9 @@ private:
     int error_ = 0;
 };
 
-/// Collects output in one fixed buffer and hands it to a sink whenever it is full, so an export
-/// of any size holds no more than the buffer and writes in large pieces.
+/// Collects output in one buffer and hands it to a sink whenever it is full, so an export of any
+/// size holds no more than the buffer (or its largest single piece, where that is larger) and
+/// writes in large pieces.
 class OutputBuffer {
 public:
     static constexpr std::size_t kDefaultCapacity = std::size_t{1} << 20;
@@ -54,10 +55,10 @@ public:
     OutputBuffer(const OutputBuffer&) = delete;
     OutputBuffer& operator=(const OutputBuffer&) = delete;
 
-    /// Space for at least `size` bytes (at most the capacity) at the end of what is held; write
+    /// Space for at least `size` bytes at the end of what is held, whatever the capacity; write
     /// there, then commit the end of what was written.
     [[nodiscard]] char* room(std::size_t size) {
-        if (static_cast<std::size_t>(limit_ - end_) < size) drain();
+        if (static_cast<std::size_t>(limit_ - end_) < size) makeRoom(size);
         return end_;
     }
     void commit(char* end) { end_ = end; }
@@ -78,11 +79,12 @@ public:
     /// Hands everything held to the sink.
     void flush() { drain(); }
 
-    /// The most room() gives.
+    /// The room held at once: the capacity asked for, or the largest room() since, if larger.
     [[nodiscard]] std::size_t capacity() const { return capacity_; }
 
 private:
     void drain();
+    void makeRoom(std::size_t size);
     void appendInPieces(std::string_view text);
 
     ByteSink& sink_;

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "export/output_buffer.h"
 #include "load/load_sequence.h"
-#include "tools/output_buffer.h"
 
 #include <ostream>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "tools/output_buffer.h"
+#include "export/output_buffer.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -32,6 +32,17 @@ bool FileSink::finish() {
         if (std::fflush(file_) != 0 || std::ferror(file_) != 0) error_ = errno != 0 ? errno : EIO;
     }
     return error_ == 0;
+}
+
+void OutputBuffer::makeRoom(std::size_t size) {
+    drain();
+    if (size <= capacity_) return;
+    // A single piece larger than the whole buffer (a cell of a long text through a small one):
+    // it must be written in one piece, so the buffer grows to hold it.
+    buffer_.reset(new char[size]);
+    capacity_ = size;
+    end_ = buffer_.get();
+    limit_ = end_ + size;
 }
 
 void OutputBuffer::drain() {
