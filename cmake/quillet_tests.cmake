@@ -31,3 +31,21 @@ if(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR)
     FIXTURES_SETUP wine_prefix
     ENVIRONMENT "${QUILLET_WINE_ENVIRONMENT}")
 endif()
+
+# The cross prefix's GoogleTest must come from this compiler: tools/install-windows-deps.sh
+# writes what built the prefix into its key and builds it anew when that changes.
+if(CMAKE_CROSSCOMPILING AND DEFINED QUILLET_CROSS_PREFIX)
+  set(prefix_key ${QUILLET_CROSS_PREFIX}/quillet-prefix-key)
+  if(NOT EXISTS ${prefix_key})
+    message(FATAL_ERROR "${QUILLET_CROSS_PREFIX} has no key saying what built it: "
+      "run tools/install-windows-deps.sh, which builds it anew")
+  endif()
+  file(STRINGS ${prefix_key} built_by REGEX "^compiler [^ ]+-posix ")
+  string(REPLACE "compiler " "" built_by "${built_by}")
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} --version OUTPUT_VARIABLE compiler_version)
+  string(REGEX REPLACE "\n.*" "" compiler_version "${compiler_version}")
+  if(NOT built_by STREQUAL compiler_version)
+    message(FATAL_ERROR "${QUILLET_CROSS_PREFIX} was built by '${built_by}', not by "
+      "'${compiler_version}': run tools/install-windows-deps.sh, which builds it anew")
+  endif()
+endif()

@@ -4,8 +4,9 @@
 #   wine-display.sh [--screen WIDTHxHEIGHT] [--dpi DPI] COMMAND [ARGUMENT...]
 # e.g. `wine-display.sh wine program.exe`. The display is an Xvfb screen (1280x1024 and 96 dpi
 # unless given), in DISPLAY; the prefix, in WINEPREFIX, is set up for this project's programs,
-# with the system's dpi as given. The ANSI code page is pinned to Windows-1252 (wine takes it from the locale), since
-# the tests compare texts of that code page.
+# with the system's dpi as given. The ANSI code page is pinned to Windows-1252, since the tests
+# compare texts of that code page: wine takes it from the locale, and C.UTF-8, which every
+# Debian system has without generating it, gives 1252.
 set -u
 screen=1280x1024
 dpi=96
@@ -53,7 +54,7 @@ done
 
 export DISPLAY=":$(cat "$work/display")"
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-export LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
 wine wineboot --init >"$work/wineboot.log" 2>&1 || {
     echo "wine-display.sh: wineboot failed" >&2
     cat "$work/wineboot.log" >&2

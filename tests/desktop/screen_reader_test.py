@@ -5,7 +5,8 @@ Run inside tests/desktop/session.py (a session bus with the accessibility bus) b
 that has the AT-SPI bindings (Debian's python3-gi and gir1.2-atspi-2.0).
 
 Usage: screen_reader_test.py VIEWER [unittest arguments]
-Exits 77 (skipped) when the bindings are missing.
+Exits 77 (skipped) when the bindings are missing, and fails instead when
+QUILLET_REQUIRE_ACCESSIBILITY says the build was made to be read by screen readers.
 """
 import os
 import subprocess
@@ -24,8 +25,11 @@ try:
     gi.require_version("Atspi", "2.0")
     from gi.repository import Atspi
 except (ImportError, ValueError) as error:
-    print(f"skipped: no AT-SPI bindings for this Python ({error}); "
-          "Debian packages python3-gi and gir1.2-atspi-2.0")
+    missing = (f"no AT-SPI bindings for {sys.executable} ({error}); "
+               "Debian packages python3-gi and gir1.2-atspi-2.0")
+    if os.environ.get("QUILLET_REQUIRE_ACCESSIBILITY"):
+        sys.exit("failed: accessibility is required, but there are " + missing)
+    print("skipped: " + missing)
     sys.exit(SKIPPED)
 
 
