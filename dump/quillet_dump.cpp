@@ -2,18 +2,23 @@
 
 #include "dump/definition_check.h"
 #include "export/table_export.h"
+#include "find/row_match.h"
 #include "load/load_host.h"
 #include "load/load_sequence.h"
 #include "table/log_table.h"
+#include "text/shown_text.h"
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
+#include <vector>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -76,6 +81,32 @@ int writeCheckReport(const std::string& definitionPath) {
     return kFailed;
 }
 
+/// The column --column names: a number as --check lists the columns (1 is the first after the
+/// row numbers), or a caption, the first column of that caption; none when it names none.
+std::optional<int> columnNamed(const quillet::LogTable& table, const std::string& name) {
+    if (!name.empty() && name.size() <= 9 &&
+        std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        const int number = std::stoi(name);
+        if (number >= 1 && number < table.columnCount()) return number;
+    }
+    const std::string shown = quillet::shownText(name);
+    for (int column = 1; column < table.columnCount(); ++column) {
+        if (quillet::shownText(table.columnCaption(column)) == shown) return column;
+    }
+    return std::nullopt;
+}
+
+/// The rows the viewer's filter shows for the same settings.
+std::vector<int> keptRows(const quillet::LogTable& table, const quillet::RowQuery& query,
+                          bool invert) {
+    const quillet::RowMatcher matcher(table, query);
+    std::vector<int> rows;
+    for (int row = 0; row < table.rowCount(); ++row) {
+        if (matcher.matches(row) != invert) rows.push_back(row);
+    }
+    return rows;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -117,9 +148,27 @@ int main(int argc, char** argv) {
                  "Write no table but a report: the definition's settings, each column's tags "
                  "and rendering, warnings about captions, and whether the log's version "
                  "matches (the log's body is not read)");
+    std::string filterText;
+    std::string filterColumn;
+    bool matchCase = false;
+    bool invert = false;
+    auto* filterOption = app.add_option(
+        "--filter", filterText,
+        "Write only the rows holding TEXT in a cell or an edited caption, as the viewer's "
+        "filter shows them (letters of either case match unless --match-case)");
+    auto* columnOption = app.add_option(
+        "--column", filterColumn,
+        "With --filter: look in this column only, named by its caption (the first of that "
+        "caption) or its number as --check lists it");
+    auto* matchCaseOption =
+        app.add_flag("--match-case", matchCase, "With --filter: letters match in their case only");
+    auto* invertOption = app.add_flag(
+        "--invert", invert, "With --filter: write the rows that do not hold the text instead");
     app.add_option("DEFINITION", definitionPath, "Definition file")->capture_default_str();
     constexpr const char* kUsageLine =
-        "usage: quillet-dump [--format csv|json] [--encoding shown|bytes] [--bom] [DEFINITION]\n"
+        "usage: quillet-dump [--format csv|json] [--encoding shown|bytes] [--bom]\n"
+        "                    [--filter TEXT [--column COLUMN] [--match-case] [--invert]]\n"
+        "                    [DEFINITION]\n"
         "       quillet-dump --check [DEFINITION]\n";
     try {
         app.parse(argc, argv);
@@ -130,14 +179,22 @@ int main(int argc, char** argv) {
         std::cerr << kUsageLine;
         return kUsage;
     }
+    const std::size_t filterOptions = filterOption->count() + columnOption->count() +
+                                      matchCaseOption->count() + invertOption->count();
     if (check) {
-        if (formatOption->count() + encodingOption->count() + bomOption->count() > 0) {
-            std::cerr << "quillet-dump: --check writes no table: no --format, --encoding or "
-                         "--bom goes with it\n"
+        if (formatOption->count() + encodingOption->count() + bomOption->count() + filterOptions >
+            0) {
+            std::cerr << "quillet-dump: --check writes no table: no --format, --encoding, "
+                         "--bom or filter option goes with it\n"
                       << kUsageLine;
             return kUsage;
         }
         return writeCheckReport(definitionPath);
+    }
+    if (filterOptions > 0 && filterOption->count() == 0) {
+        std::cerr << "quillet-dump: --column, --match-case and --invert go with --filter only\n"
+                  << kUsageLine;
+        return kUsage;
     }
     if (byteOrderMark && (format != "csv" || encoding != "shown")) {
         std::cerr << "quillet-dump: --bom goes with CSV in the shown encoding only\n" << kUsageLine;
@@ -149,6 +206,21 @@ int main(int argc, char** argv) {
     quillet::LogTable table;
     DumpHost host;
     const auto result = quillet::runLoad(definitionPath, table, host);
+    std::optional<std::vector<int>> kept;
+    if (filterOption->count() > 0) {
+        const std::optional<int> column =
+            filterColumn.empty() ? std::optional<int>(-1) : columnNamed(table, filterColumn);
+        if (!column) {
+            std::cerr << "quillet-dump: --column names no column of the table; its columns are:\n";
+            for (int at = 1; at < table.columnCount(); ++at)
+                std::cerr << "  " << at << "  " << quillet::shownText(table.columnCaption(at))
+                          << '\n';
+            return kUsage;
+        }
+        kept = keptRows(
+            table, quillet::RowQuery{quillet::shownText(filterText), matchCase, *column}, invert);
+    }
+    const std::vector<int>* rows = kept ? &*kept : nullptr;
     // The buffer already writes in large pieces; a second one in the stream would only delay
     // a write error past the point where it can be told apart.
     std::setvbuf(stdout, nullptr, _IONBF, 0);
@@ -156,10 +228,10 @@ int main(int argc, char** argv) {
     {
         quillet::OutputBuffer out(sink);
         if (format == "json") {
-            quillet::writeJson(table, result.outcome, host.message, out, textEncoding);
+            quillet::writeJson(table, result.outcome, host.message, out, textEncoding, rows);
         } else {
             if (byteOrderMark) out.append("\xEF\xBB\xBF");
-            quillet::writeCsv(table, out, textEncoding);
+            quillet::writeCsv(table, out, textEncoding, rows);
         }
         out.flush();
     }

@@ -5,6 +5,7 @@
 
 #include <ostream>
 #include <string_view>
+#include <vector>
 
 namespace quillet {
 
@@ -24,15 +25,18 @@ enum class TextEncoding {
 
 /// Writes the table as CSV: a line of column captions, then a line per row (its caption, then
 /// one cell per column). Fields are quoted per RFC 4180 where needed; lines end in CR LF. Cells
-/// are rendered straight into `out`.
-void writeCsv(const LogTable& table, OutputBuffer& out,
-              TextEncoding encoding = TextEncoding::Bytes);
+/// are rendered straight into `out`. With `rows` (ascending), only those rows are written, each
+/// with its own number.
+void writeCsv(const LogTable& table, OutputBuffer& out, TextEncoding encoding = TextEncoding::Bytes,
+              const std::vector<int>* rows = nullptr);
 void writeCsv(const LogTable& table, std::ostream& out,
               TextEncoding encoding = TextEncoding::Bytes);
 
 /// Writes {"outcome", "message", "columns", "rows"} as JSON. Every row has one entry per column.
+/// With `rows` (ascending), only those rows are written.
 void writeJson(const LogTable& table, LoadOutcome outcome, std::string_view message,
-               OutputBuffer& out, TextEncoding encoding = TextEncoding::Bytes);
+               OutputBuffer& out, TextEncoding encoding = TextEncoding::Bytes,
+               const std::vector<int>* rows = nullptr);
 void writeJson(const LogTable& table, LoadOutcome outcome, std::string_view message,
                std::ostream& out, TextEncoding encoding = TextEncoding::Bytes);
 

@@ -1,11 +1,16 @@
+#include "load/load_host.h"
+#include "load/load_sequence.h"
+#include "log_view/log_list_model.h"
 #include "test_support.h"
 #include "text/shown_text.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #ifndef _WIN32
@@ -69,6 +74,12 @@ private:
 LogBytes goodLog() {
     return LogBytes().raw({1, 0, 0xFF}).text(0x01, "AB").raw({0xFF}).field(0x02, {7});
 }
+
+constexpr const char* kUsage =
+    "usage: quillet-dump [--format csv|json] [--encoding shown|bytes] [--bom]\n"
+    "                    [--filter TEXT [--column COLUMN] [--match-case] [--invert]]\n"
+    "                    [DEFINITION]\n"
+    "       quillet-dump --check [DEFINITION]\n";
 
 constexpr const char* kGoodCsv = "#,Name (s01),(n02)\r\n1,AB,\r\n2,,7\r\n";
 
@@ -164,10 +175,7 @@ TEST_F(QuilletDump, RejectsAWrongCommandLineWithAUsageLine) {
         const auto run = dump(arguments);
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
-        EXPECT_NE(run.err.find("usage: quillet-dump [--format csv|json] [--encoding shown|bytes] "
-                               "[--bom] [DEFINITION]"),
-                  std::string::npos)
-            << run.err;
+        EXPECT_NE(run.err.find(kUsage), std::string::npos) << run.err;
     }
 }
 
@@ -242,10 +250,7 @@ TEST_F(QuilletDump, ACheckTakesNoOutputOption) {
         const auto run = dump(arguments);
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
-        EXPECT_NE(run.err.find("usage: quillet-dump [--format csv|json] [--encoding shown|bytes] "
-                               "[--bom] [DEFINITION]\n       quillet-dump --check [DEFINITION]\n"),
-                  std::string::npos)
-            << run.err;
+        EXPECT_NE(run.err.find(kUsage), std::string::npos) << run.err;
     }
 }
 
@@ -254,7 +259,8 @@ TEST_F(QuilletDump, ExplainsItselfOnRequest) {
         SCOPED_TRACE(arguments);
         const auto run = dump(arguments);
         EXPECT_EQ(run.status, 0);
-        for (const char* word : {"--format", "--check", "DEFINITION", "json", "csv", "Exit status"})
+        for (const char* word : {"--format", "--check", "--filter", "--column", "--match-case",
+                                 "--invert", "DEFINITION", "json", "csv", "Exit status"})
             EXPECT_NE(run.out.find(word), std::string::npos) << word << " missing from:\n"
                                                              << run.out;
     }
@@ -404,6 +410,118 @@ TEST_F(QuilletDump, AReaderThatGoesAwayEndsItQuietlyByTheSignal) {
 }
 
 #endif
+
+} // namespace
+} // namespace quillet::test
+
+namespace quillet::test {
+namespace {
+
+/// A load host that tells nobody anything.
+class QuietHost final : public LoadHost {
+public:
+    void showMessage(std::string_view, std::string_view) override {}
+    void requestEnd() override {}
+};
+
+/// The own numbers of the rows a JSON table holds.
+std::vector<std::string> jsonRowNumbers(const std::string& json) {
+    std::vector<std::string> numbers;
+    const nlohmann::json table = nlohmann::json::parse(json);
+    for (const auto& row : table.at("rows"))
+        numbers.push_back(row.at(0).get<std::string>());
+    return numbers;
+}
+
+TEST_F(QuilletDump, AFilterWritesTheRowsTheViewersFilterShows) {
+    const char* const words[] = {"VALVE-A",     "valve-b", "Valve-B", "pump", "\xC9t\xE9",
+                                 "caf\xC3\xA9", "",        "a,b",     "x\"y"};
+    struct Query {
+        const char* text;
+        const char* column; // "" for any
+        bool matchCase;
+        bool invert;
+    };
+    const Query queries[] = {
+        {"valve", "", false, false},
+        {"VALVE", "", true, false},
+        {"valve-b", "Sensor (s01)", false, true},
+        {"1", "3", false, false},
+        {"7", "", false, true},
+        {"b", "2", false, false},
+        {"zz", "", false, false},
+        {"a", "(n09)", false, false},
+    };
+    std::mt19937 random(20261215);
+    for (int table = 0; table < 6; ++table) {
+        LogBytes log;
+        log.raw({1, 0});
+        const int rows = 1 + static_cast<int>(random() % 60);
+        for (int row = 0; row < rows; ++row) {
+            log.raw({0xFF});
+            if (random() % 5 != 0) log.text(0x01, words[random() % std::size(words)]);
+            if (random() % 3 == 0) log.text(0x02, words[random() % std::size(words)]);
+            if (random() % 2 == 0) log.field(0x03, {static_cast<std::uint8_t>(random() % 256)});
+            if (random() % 7 == 0) log.field(0x09, {1, 2});
+        }
+        dir.write("test.def", definitionText("events.log", 2, 1, 0, 0xFF,
+                                             {"Sensor (s01)", "Note (s02)", "Count 03)"}));
+        dir.write("events.log", log.bytes());
+
+        LogListModel model;
+        {
+            const ScopedCurrentDirectory inDir(dir.path());
+            QuietHost host;
+            ASSERT_EQ(runLoad("test.def", model.table(), host).outcome, LoadOutcome::Filled);
+        }
+        for (const Query& query : queries) {
+            int column = -1;
+            const std::string name = query.column;
+            for (int at = 1; at < model.columnCount() && !name.empty() && column < 0; ++at) {
+                if (model.columnCaption(at) == name || std::to_string(at) == name) column = at;
+            }
+            if (!name.empty() && column < 0) continue; // a column this table lacks
+            model.filter({query.text, query.matchCase, column}, query.invert);
+            std::vector<std::string> shown;
+            for (int row = 0; row < model.rowCount(); ++row)
+                shown.push_back(model.text(row, 0));
+
+            std::string arguments =
+                std::string("--format json --filter ") + commandQuoted(query.text);
+            if (!name.empty()) arguments += " --column " + commandQuoted(name);
+            if (query.matchCase) arguments += " --match-case";
+            if (query.invert) arguments += " --invert";
+            const DumpRun run = dump(arguments + " test.def");
+            ASSERT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(jsonRowNumbers(run.out), shown)
+                << "table " << table << ", filter " << arguments;
+        }
+    }
+}
+
+TEST_F(QuilletDump, FilterOptionsAreUsageErrorsWhereTheyMeanNothing) {
+    writeFiles("test.def", goodLog());
+    struct Case {
+        const char* arguments;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"--check --filter AB test.def", "--check writes no table"},
+        {"--column 1 test.def", "go with --filter only"},
+        {"--invert test.def", "go with --filter only"},
+        {"--filter AB --column Nothing test.def", "names no column"},
+        {"--filter AB --column 9 test.def", "names no column"},
+    };
+    for (const Case& c : cases) {
+        const DumpRun run = dump(c.arguments);
+        EXPECT_EQ(run.status, 2) << c.arguments;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << c.arguments << ": " << run.err;
+    }
+    const DumpRun named = dump("--filter AB --column 1 test.def");
+    EXPECT_EQ(named.out, "#,Name (s01),(n02)\r\n1,AB,\r\n");
+    EXPECT_NE(dump("--filter AB --column Nothing test.def").err.find("  1  Name (s01)"),
+              std::string::npos);
+}
 
 } // namespace
 } // namespace quillet::test
