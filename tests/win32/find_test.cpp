@@ -21,6 +21,21 @@ using namespace std::chrono_literals;
 
 const std::wstring kTitle = L"Tessaro's QM4100 Log Viewer";
 
+/// A visible window of a thread captioned `caption`, as EnumThreadWindows looks for it.
+struct Search {
+    const std::wstring* caption;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK findCaptioned(HWND window, LPARAM into) {
+    auto& search = *reinterpret_cast<Search*>(into);
+    if (IsWindowVisible(window) && windowText(window) == *search.caption) {
+        search.found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 /// From another thread: waits for a dialog of this thread captioned `caption`, then lets
 /// `answer` fill it (through messages, which the dialog's own loop handles) and presses OK.
 class DialogAnswer {
@@ -30,21 +45,8 @@ public:
                                thread = GetCurrentThreadId()] {
             const auto end = std::chrono::steady_clock::now() + 10s;
             while (!stop_ && std::chrono::steady_clock::now() < end) {
-                struct Search {
-                    const std::wstring* caption;
-                    HWND found = nullptr;
-                } search{&caption};
-                EnumThreadWindows(
-                    thread,
-                    [](HWND window, LPARAM into) -> BOOL {
-                        auto& s = *reinterpret_cast<Search*>(into);
-                        if (IsWindowVisible(window) && windowText(window) == *s.caption) {
-                            s.found = window;
-                            return FALSE;
-                        }
-                        return TRUE;
-                    },
-                    reinterpret_cast<LPARAM>(&search));
+                Search search{&caption};
+                EnumThreadWindows(thread, findCaptioned, reinterpret_cast<LPARAM>(&search));
                 if (search.found != nullptr) {
                     answer(search.found);
                     answered_ = true;
