@@ -128,9 +128,13 @@ int LogListModel::typedRow(std::string_view typed, int start, int firstOnScreen,
         explicit ShownRows(const LogListModel& model) : model_(model) {}
         [[nodiscard]] int count() const override { return model_.rowCount(); }
         [[nodiscard]] int rowNumbered(long long number) const override {
-            return number <= model_.table_.rowCount()
-                       ? model_.shownRow(static_cast<int>(number - 1))
-                       : -1;
+            if (number > model_.table_.rowCount()) return -1;
+            const int row = static_cast<int>(number - 1);
+            if (!model_.filtered_) return row;
+            // A row the filter hides: the next shown row after it.
+            const auto next = std::lower_bound(model_.shown_.begin(), model_.shown_.end(), row);
+            return next != model_.shown_.end() ? static_cast<int>(next - model_.shown_.begin())
+                                               : -1;
         }
         void forEachEdited(
             const std::function<void(int row, std::string_view caption)>& visit) const override {

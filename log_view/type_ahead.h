@@ -10,7 +10,8 @@ namespace quillet {
 class TypeAheadRows {
 public:
     [[nodiscard]] virtual int count() const = 0;
-    /// The shown row whose own number is `number` (counting from 1), or -1 if none is shown.
+    /// The shown row whose own number is `number` (counting from 1), or where that row is
+    /// hidden the next shown row after it; -1 past the last.
     [[nodiscard]] virtual int rowNumbered(long long number) const = 0;
     /// Calls `visit(row, caption)` for each shown row whose caption was edited, in any order.
     virtual void

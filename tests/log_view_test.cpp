@@ -177,7 +177,8 @@ TEST(LogListModel, TypingGoesToANumberedRowOrAnEditedCaptionAmongTheShownRows) {
     // With a filter, shown rows are counted, and a hidden row is found by nobody.
     model.showRows({9, 249, 599});
     EXPECT_EQ(model.typedRow("250", 0, 0, 2, begins("250")), 1);
-    EXPECT_EQ(model.typedRow("251", 0, 0, 2, begins("251")), -1);
+    EXPECT_EQ(model.typedRow("251", 0, 0, 2, begins("251")), 2) << "hidden: the next shown";
+    EXPECT_EQ(model.typedRow("601", 0, 0, 2, begins("601")), -1);
     EXPECT_EQ(model.typedRow("al", 1, 0, 2, begins("al")), 0);
     EXPECT_EQ(model.typedRow("42n", 0, 0, 2, begins("42n")), 2);
 }
