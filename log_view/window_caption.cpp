@@ -1,7 +1,5 @@
 #include "log_view/window_caption.h"
 
-#include <cstdlib>
-
 namespace quillet {
 
 namespace {
@@ -25,18 +23,6 @@ std::string cutText(std::string_view text, std::size_t characters) {
 }
 
 } // namespace
-
-std::string groupedNumber(long long number, const DigitGrouping& grouping) {
-    const std::string digits = std::to_string(std::llabs(number));
-    std::string grouped = number < 0 ? "-" : "";
-    const std::size_t size = grouping.size > 0 ? static_cast<std::size_t>(grouping.size) : 0;
-    for (std::size_t at = 0; at < digits.size(); ++at) {
-        const std::size_t left = digits.size() - at;
-        if (at > 0 && size > 0 && left % size == 0) grouped += grouping.separator;
-        grouped += digits[at];
-    }
-    return grouped;
-}
 
 std::string windowCaption(std::string_view title, const TableState& state,
                           const NumberText& number) {

@@ -7,12 +7,6 @@
 
 namespace quillet {
 
-/// How the user's locale groups the digits of a number: "2,338,331" or "2.338.331".
-struct DigitGrouping {
-    std::string separator = ","; ///< UTF-8; empty for no grouping
-    int size = 3;                ///< digits in a group, counted from the right
-};
-
 /// The table's special states that the window's caption names.
 struct TableState {
     /// A load the user cut short: how much of the log it read and the rows it made.
@@ -33,9 +27,6 @@ struct TableState {
 
 /// The longest filter text a caption shows, in characters; a longer one is cut with "…".
 inline constexpr std::size_t kCaptionFilterCharacters = 32;
-
-/// `number` in decimal with its digits grouped as `grouping` says.
-[[nodiscard]] std::string groupedNumber(long long number, const DigitGrouping& grouping);
 
 /// A number as the user's locale writes it.
 using NumberText = std::function<std::string(long long number)>;

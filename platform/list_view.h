@@ -97,4 +97,24 @@ inline int TListItems::Count() const {
     return view_.Model() != nullptr ? view_.Model()->rowCount() : 0;
 }
 
+/// Carries out `command` given to `list` (a backend's ListWindow): the list itself copies
+/// (`copy(withCaptions)`) and fits (`fitAllColumns()`); every other command goes to `view`'s
+/// OnCommand.
+template <typename List> void carryOut(List& list, TListView& view, ListCommand command) {
+    switch (command) {
+    case ListCommand::Copy:
+        list.copy(false);
+        break;
+    case ListCommand::CopyWithCaptions:
+        list.copy(true);
+        break;
+    case ListCommand::FitAllColumns:
+        list.fitAllColumns();
+        break;
+    default:
+        if (view.OnCommand) view.OnCommand(command);
+        break;
+    }
+}
+
 } // namespace quillet

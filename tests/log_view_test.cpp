@@ -236,9 +236,27 @@ TEST(LogListModel, RefusesMoreRowsThanTheViewCanShow) {
     EXPECT_THROW(model.table().startRow(), std::length_error);
 }
 
+/// How a locale groups the digits of a number: "2,338,331" or "2.338.331".
+struct DigitGrouping {
+    std::string separator;
+    int size;
+};
+
+/// `number` written as a locale with `grouping` writes it.
+std::string groupedNumber(long long number, const DigitGrouping& grouping) {
+    const std::string digits = std::to_string(number);
+    std::string grouped;
+    for (std::size_t at = 0; at < digits.size(); ++at) {
+        if (at > 0 && (digits.size() - at) % static_cast<std::size_t>(grouping.size) == 0)
+            grouped += grouping.separator;
+        grouped += digits[at];
+    }
+    return grouped;
+}
+
 TEST(WindowCaption, IsTheTitleWithASuffixPerSpecialStateInAFixedOrder) {
     const std::string title = "Tessaro's QM4100 Log Viewer";
-    const DigitGrouping comma;
+    const DigitGrouping comma{",", 3};
     const DigitGrouping dot{".", 3};
     const DigitGrouping none{"", 3};
     TableState stopped;

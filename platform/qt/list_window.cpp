@@ -371,7 +371,7 @@ void ListWindow::fitAllColumns() {
         fitColumn(column);
 }
 
-void ListWindow::copySelectedRow(bool withCaptions) const {
+void ListWindow::copy(bool withCaptions) const {
     const ListModel* source = model_->source();
     if (source == nullptr) return;
     const QModelIndexList selected = selectionModel()->selectedIndexes();
@@ -423,20 +423,7 @@ std::optional<ListCommand> commandOf(const QKeyEvent& event) {
 } // namespace
 
 void ListWindow::giveCommand(ListCommand command) {
-    switch (command) {
-    case ListCommand::Copy:
-        copySelectedRow(false);
-        break;
-    case ListCommand::CopyWithCaptions:
-        copySelectedRow(true);
-        break;
-    case ListCommand::FitAllColumns:
-        fitAllColumns();
-        break;
-    default:
-        if (facade_.OnCommand) facade_.OnCommand(command);
-        break;
-    }
+    carryOut(*this, facade_, command);
 }
 
 int ListWindow::selectedRow() const {

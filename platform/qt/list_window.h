@@ -61,6 +61,8 @@ public:
     void fitColumn(int column);
     /// Fits every column, as Ctrl with the keypad's plus does.
     void fitAllColumns();
+    /// Copies the selected row's line, with the captions' line first when `withCaptions`.
+    void copy(bool withCaptions) const;
 
     /// Carries out `command`: copying and fitting here, anything else by the facade's
     /// OnCommand.
@@ -118,7 +120,6 @@ private:
     /// Tells the model how many rows fit in int pixels at the current row height.
     void applyRowLimit();
     void paintGrid(QPainter& painter, int firstRow, int lastRow) const;
-    void copySelectedRow(bool withCaptions) const;
     /// Each column as wide as the model says.
     void showModelWidths();
     /// The whole text as a tooltip when `shown` is cut off in its column; otherwise none.

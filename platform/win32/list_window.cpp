@@ -347,20 +347,7 @@ bool ListWindow::command(WORD id) {
 }
 
 void ListWindow::giveCommand(ListCommand command) {
-    switch (command) {
-    case ListCommand::Copy:
-        copy(false);
-        break;
-    case ListCommand::CopyWithCaptions:
-        copy(true);
-        break;
-    case ListCommand::FitAllColumns:
-        fitAllColumns();
-        break;
-    default:
-        if (view_.OnCommand) view_.OnCommand(command);
-        break;
-    }
+    carryOut(*this, view_, command);
 }
 
 void ListWindow::selectRow(int row, int column) {

@@ -59,6 +59,8 @@ public:
     void fitColumn(int column);
     void fitAllColumns();
 
+    /// Copies the selected row's line, with the captions' line first when `withCaptions`.
+    void copy(bool withCaptions) const;
     /// What copying puts on the clipboard now (the selected row, with the captions' line first
     /// when `withCaptions`), as it is put there.
     [[nodiscard]] std::wstring copiedText(bool withCaptions) const;
@@ -103,7 +105,6 @@ private:
     [[nodiscard]] int findRow(const NMLVFINDITEMW& request) const;
     void onKey(WORD key);
     LRESULT customDraw(NMLVCUSTOMDRAW& draw) const;
-    void copy(bool withCaptions) const;
     void createTips();
     /// Moves the tip's area to the cell or heading under the mouse.
     void followMouse(HWND over, POINT at);
