@@ -1,5 +1,6 @@
 #include "app/viewer_commands.h"
 
+#include "app/busy_work.h"
 #include "app/main_form.h"
 #include "platform/application.h"
 #include "platform/list_view.h"
@@ -7,6 +8,19 @@
 #include <new>
 
 namespace quillet {
+
+std::chrono::milliseconds commandProgressDelay = BusyWork::kProgressDelay;
+
+namespace {
+
+/// The progress window's line while the rows are looked at.
+std::string rowsLookedAt(double share, int rows) {
+    const auto looked = static_cast<long long>(share * rows);
+    return Application->NumberText(looked) + " of " + Application->NumberText(rows) +
+           " rows looked at";
+}
+
+} // namespace
 
 ViewerCommands::ViewerCommands(TMainForm& form) : form_(form) {}
 
@@ -64,8 +78,17 @@ void ViewerCommands::openFind() {
 void ViewerCommands::findNext(const FindRequest& request) {
     lastFind_ = request;
     LogListModel& model = form_.Model();
-    const auto found = model.find(RowQuery{request.text, request.matchCase, -1},
-                                  form_.List->SelectedRow(), request.down);
+    std::optional<LogListModel::Found> found;
+    {
+        BusyWork work("Finding \u2013 " + request.text, commandProgressDelay);
+        found = model.find(RowQuery{request.text, request.matchCase, -1}, form_.List->SelectedRow(),
+                           request.down, [&](double share) {
+                               return !work.Continue(
+                                   share, [&] { return rowsLookedAt(share, model.rowCount()); });
+                           });
+        // Stopped by the user, who needs no word on it.
+        if (work.Stopped()) return;
+    }
     if (!found) {
         if (findWindow_ != nullptr) findWindow_->SetNote("");
         tell("Cannot find \"" + request.text + "\".");
@@ -103,7 +126,15 @@ void ViewerCommands::applyFilter(const FilterRequest& request) {
     const int selected = form_.List->SelectedRow();
     const int tableRow = selected >= 0 ? model.tableRow(selected) : -1;
     try {
-        model.filter(RowQuery{request.text, request.matchCase, request.column}, request.invert);
+        BusyWork work("Filtering \u2013 " + request.text, commandProgressDelay);
+        const bool filtered =
+            model.filter(RowQuery{request.text, request.matchCase, request.column}, request.invert,
+                         [&](double share) {
+                             return !work.Continue(share, [&] {
+                                 return rowsLookedAt(share, model.table().rowCount());
+                             });
+                         });
+        if (!filtered) return; // stopped: what was shown stays
     } catch (const std::bad_alloc&) {
         model.showAllRows();
         tell("There is not enough memory for this filter.");

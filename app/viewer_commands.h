@@ -4,12 +4,17 @@
 #include "platform/dialogs.h"
 #include "platform/list_commands.h"
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
 namespace quillet {
 
 class TMainForm;
+
+/// How long a find or a filter runs before its progress window shows: half a second, or less in
+/// tests.
+extern std::chrono::milliseconds commandProgressDelay;
 
 /// What the main window does for find, find next and previous, go to and filter: the rules
 /// written once, over the window layer's dialogs and the list model.

@@ -158,8 +158,9 @@ constexpr int kRowsBetweenStops = 4096;
 
 } // namespace
 
-std::optional<LogListModel::Found> LogListModel::find(const RowQuery& query, int from, bool down,
-                                                      const std::function<bool()>& stop) const {
+std::optional<LogListModel::Found>
+LogListModel::find(const RowQuery& query, int from, bool down,
+                   const std::function<bool(double)>& stop) const {
     const int rows = rowCount();
     if (rows == 0 || query.text.empty()) return std::nullopt;
     const RowMatcher matcher(table_, query);
@@ -167,7 +168,8 @@ std::optional<LogListModel::Found> LogListModel::find(const RowQuery& query, int
     // Every row once, the start row last: it is where the user is, so it is found only after
     // going round.
     for (int step = 1; step <= rows; ++step) {
-        if (stop && step % kRowsBetweenStops == 0 && stop()) return std::nullopt;
+        if (stop && step % kRowsBetweenStops == 0 && stop(static_cast<double>(step) / rows))
+            return std::nullopt;
         const long long at =
             down ? static_cast<long long>(from) + step : static_cast<long long>(from) - step;
         const bool wrapped = at < 0 || at >= rows;
@@ -178,11 +180,14 @@ std::optional<LogListModel::Found> LogListModel::find(const RowQuery& query, int
     return std::nullopt;
 }
 
-bool LogListModel::filter(const RowQuery& query, bool invert, const std::function<bool()>& stop) {
+bool LogListModel::filter(const RowQuery& query, bool invert,
+                          const std::function<bool(double)>& stop) {
     const RowMatcher matcher(table_, query);
     std::vector<int> kept;
-    for (int row = 0; row < table_.rowCount(); ++row) {
-        if (stop && row % kRowsBetweenStops == 0 && stop()) return false;
+    const int rows = table_.rowCount();
+    for (int row = 0; row < rows; ++row) {
+        if (stop && row % kRowsBetweenStops == 0 && stop(static_cast<double>(row) / rows))
+            return false;
         if (matcher.matches(row) != invert) kept.push_back(row);
     }
     kept.shrink_to_fit(); // at most 4 bytes a shown row

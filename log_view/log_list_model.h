@@ -51,12 +51,12 @@ public:
     };
     /// Looks for `query` in the shown rows after `from` (before it, going up), going round the
     /// end of the table once; -1 starts at the first row (the last, going up). `stop` is asked
-    /// now and then whether the user gave up.
+    /// every few thousand rows, with the share of the rows looked at, whether the user gave up.
     [[nodiscard]] std::optional<Found> find(const RowQuery& query, int from, bool down,
-                                            const std::function<bool()>& stop = {}) const;
+                                            const std::function<bool(double)>& stop = {}) const;
     /// Shows only the rows that hold `query`'s text, or with `invert` the rows that do not;
     /// false, showing what was shown before, when `stop` said the user gave up.
-    bool filter(const RowQuery& query, bool invert, const std::function<bool()>& stop = {});
+    bool filter(const RowQuery& query, bool invert, const std::function<bool(double)>& stop = {});
 
     /// Where Go To takes a row's own number.
     struct GoTo {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -438,8 +439,45 @@ TEST_F(FindTest, FindGoesOnFromTheSelectedRowAndRoundTheEndOnce) {
     EXPECT_EQ(self->row, 2);
     EXPECT_TRUE(self->wrapped);
     EXPECT_FALSE(model.find({"nowhere", false, -1}, 0, true));
-    // A search the user gives up ends with nothing found.
-    EXPECT_FALSE(model.find({"nowhere", false, -1}, 0, true, [] { return true; }));
+}
+
+TEST(FindOnManyRows, AsksNowAndThenWhetherToGoOnWithTheShareLookedAtAndStopsWhenTold) {
+    LogListModel model;
+    LogTable& table = model.table();
+    table.addDefinitionColumns({"Sensor (s01)"});
+    constexpr int kRows = 20'000;
+    const Bytes hay = chars("hay");
+    const Bytes needle = chars("needle");
+    for (int row = 0; row < kRows; ++row) {
+        table.startRow();
+        table.addField(0x01, row == kRows - 1 ? needle : hay);
+    }
+    std::vector<double> shares;
+    const auto goOn = [&](double share) {
+        shares.push_back(share);
+        return false;
+    };
+    const auto found = model.find({"needle", false, -1}, -1, true, goOn);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->row, kRows - 1);
+    ASSERT_GE(shares.size(), 4u) << "asked every few thousand rows";
+    EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+    EXPECT_GT(shares.front(), 0.0);
+    EXPECT_LT(shares.back(), 1.0);
+
+    // Told to stop at its second question, the search ends with nothing found, though the
+    // text is there.
+    int asked = 0;
+    EXPECT_FALSE(model.find({"needle", false, -1}, -1, true, [&](double) { return ++asked == 2; }));
+    EXPECT_EQ(asked, 2);
+    // A filter told to stop leaves every row shown; one that goes on keeps the one row.
+    asked = 0;
+    EXPECT_FALSE(model.filter({"needle", false, -1}, false, [&](double) { return ++asked == 3; }));
+    EXPECT_TRUE(model.showsAllRows());
+    EXPECT_EQ(model.rowCount(), kRows);
+    EXPECT_TRUE(model.filter({"needle", false, -1}, false, [](double) { return false; }));
+    EXPECT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(model.text(0, 0), std::to_string(kRows));
 }
 
 TEST_F(FindTest, AFilterShowsTheMatchingRowsOrTheOthersAndFindSeesOnlyThose) {
@@ -457,7 +495,7 @@ TEST_F(FindTest, AFilterShowsTheMatchingRowsOrTheOthersAndFindSeesOnlyThose) {
     EXPECT_EQ(model.goTo(0).kind, LogListModel::GoTo::OutOfRange);
     EXPECT_EQ(model.goTo(5).kind, LogListModel::GoTo::OutOfRange);
     // Given up, the filter leaves what was shown.
-    EXPECT_FALSE(model.filter({"pump", false, -1}, false, [] { return true; }));
+    EXPECT_FALSE(model.filter({"pump", false, -1}, false, [](double) { return true; }));
     EXPECT_EQ(model.rowCount(), 1);
 }
 

@@ -1,4 +1,5 @@
 // Find, go to and filter as a user gives them: keys, dialogs, the selection, boxes and caption.
+#include "app/busy_work.h"
 #include "app/main_form.h"
 #include "app/viewer_commands.h"
 #include "platform/dialogs.h"
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -196,6 +198,91 @@ TEST_F(FindTest, TheContextMenuListsEveryCommandWithItsKey) {
                                "Find\u2026\tCtrl+F", "Find next\tF3", "Find previous\tShift+F3",
                                "Go to row\u2026\tCtrl+G", "Filter\u2026\tCtrl+L",
                                "Filter on/off\tCtrl+Shift+L", "Fit all columns\tCtrl+Num+"}));
+    });
+    EXPECT_EQ(run.status, 0);
+}
+
+/// A long log: `rows` records of "hay" and one of "needle" last.
+LogBytes longLog(int rows) {
+    LogBytes log;
+    log.raw({'Q', 'L'});
+    for (int row = 1; row < rows; ++row) {
+        log.raw({0xFF});
+        log.text(0x01, "hay");
+    }
+    log.raw({0xFF});
+    log.text(0x01, "needle");
+    return log;
+}
+
+/// The progress window on screen, if one shows.
+QProgressDialog* shownProgress() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* progress = qobject_cast<QProgressDialog*>(window);
+            progress != nullptr && progress->isVisible())
+            return progress;
+    }
+    return nullptr;
+}
+
+class LongWorkTest : public ViewerTest {
+protected:
+    LongWorkTest() {
+        writeDefinition(sampleDefinition());
+        dir.write(kLogName, longLog(kRows).bytes());
+        commandProgressDelay = std::chrono::milliseconds(0);
+    }
+    ~LongWorkTest() override { commandProgressDelay = BusyWork::kProgressDelay; }
+
+    static constexpr int kRows = 40'000;
+};
+
+TEST_F(LongWorkTest, AFindShowsProgressTakesNoOtherInputAndEscStopsIt) {
+    const ViewerRun run = runViewer([](TMainForm& form) {
+        backend::ListWindow& list = form.List->Window();
+        list.setFocus();
+        // What the user does while the rows are looked at, each time the windows are looked
+        // after: a key that would move the selection, then Esc.
+        int looks = 0;
+        bool progressSeen = false;
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, &user, [&] {
+            ++looks;
+            progressSeen = progressSeen || shownProgress() != nullptr;
+            QTest::keyClick(&list, looks == 1 ? Qt::Key_End : Qt::Key_Escape);
+        });
+        user.start(0);
+        form.Commands().findNext(FindRequest{"needle", false, true});
+        user.stop();
+        EXPECT_TRUE(progressSeen);
+        EXPECT_GE(looks, 2);
+        EXPECT_EQ(form.List->SelectedRow(), -1) << "stopped: nothing found, End held back";
+        EXPECT_EQ(shownProgress(), nullptr) << "the progress window goes with the work";
+
+        // Left alone, the same find goes to its row.
+        form.Commands().findNext(FindRequest{"needle", false, true});
+        EXPECT_EQ(form.List->SelectedRow(), kRows - 1);
+        // After the work the list takes its keys again.
+        QTest::keyClick(&list, Qt::Key_Home);
+        EXPECT_EQ(form.List->SelectedRow(), 0);
+    });
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.boxes.empty()) << "a stopped find says nothing";
+}
+
+TEST_F(LongWorkTest, AStoppedFilterLeavesTheTableAsItWas) {
+    const ViewerRun run = runViewer([](TMainForm& form) {
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, &user, [&] {
+            if (QProgressDialog* progress = shownProgress()) progress->cancel();
+        });
+        user.start(0);
+        form.Commands().applyFilter(FilterRequest{"needle", -1, false, false});
+        user.stop();
+        EXPECT_EQ(form.Model().rowCount(), kRows);
+        EXPECT_EQ(form.Caption(), kTitle.toStdString()) << "no filter named";
+        form.Commands().applyFilter(FilterRequest{"needle", -1, false, false});
+        EXPECT_EQ(form.Model().rowCount(), 1);
     });
     EXPECT_EQ(run.status, 0);
 }

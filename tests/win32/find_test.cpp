@@ -218,5 +218,89 @@ TEST_F(FindTest, TheContextMenuListsEveryCommandWithItsKey) {
                         L"Fit all columns\tCtrl+Num+"}));
 }
 
+/// Whether the progress window shows, asked while the work looks after the windows: a message
+/// to a window of its own, posted before the work starts, arrives then.
+bool progressSeen = false;
+
+BOOL CALLBACK findProgress(HWND window, LPARAM into) {
+    if (IsWindowVisible(window) && windowText(window).rfind(L"Finding", 0) == 0) {
+        *reinterpret_cast<bool*>(into) = true;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+LRESULT CALLBACK lookForProgress(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_APP)
+        EnumThreadWindows(GetCurrentThreadId(), findProgress,
+                          reinterpret_cast<LPARAM>(&progressSeen));
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+/// Posts what the user does while the work runs, to be taken from the queue then.
+void postKey(HWND window, WPARAM key) {
+    PostMessageW(window, WM_KEYDOWN, key, 1);
+    PostMessageW(window, WM_KEYUP, key, 0xC0000001);
+}
+
+class LongFindTest : public WindowTest {
+protected:
+    LongFindTest() {
+        LogBytes log;
+        log.raw({'Q', 'L'});
+        for (int row = 1; row <= kRows; ++row) {
+            log.raw({0xFF});
+            log.text(0x01, row < kRows ? "hay" : "needle");
+        }
+        dir.write("device.log", log.bytes());
+        dir.write("find.def", definitionText("device.log", 2, 'Q', 'L', 0xFF, {"Sensor (s01)"}));
+        CommandLineDefinition = "find.def";
+        loadProgressDelay = std::chrono::hours(1);
+        commandProgressDelay = 0ms;
+    }
+    ~LongFindTest() override {
+        CommandLineDefinition.reset();
+        commandProgressDelay = 500ms;
+    }
+
+    static constexpr int kRows = 40'000;
+    TempDir dir;
+    ScopedCurrentDirectory current{dir.path()};
+};
+
+TEST_F(LongFindTest, ShowsProgressTakesNoOtherInputAndEscStopsIt) {
+    TMainForm main;
+    main.Show();
+    const HWND list = main.Window().list().handle();
+    SetForegroundWindow(main.Window().handle());
+    SetFocus(list);
+    ASSERT_TRUE(pumpUntil([&] { return GetFocus() == list; }));
+    WNDCLASSW kind{};
+    kind.lpfnWndProc = lookForProgress;
+    kind.hInstance = GetModuleHandleW(nullptr);
+    kind.lpszClassName = L"QuilletTestProgressWatch";
+    RegisterClassW(&kind);
+    const HWND watch = CreateWindowExW(0, kind.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                       nullptr, kind.hInstance, nullptr);
+    ASSERT_NE(watch, nullptr);
+
+    // Home would select row 1 were it not held back; Esc stops the find.
+    progressSeen = false;
+    PostMessageW(watch, WM_APP, 0, 0);
+    postKey(list, VK_HOME);
+    postKey(list, VK_ESCAPE);
+    main.Commands().findNext(FindRequest{"needle", false, true});
+    EXPECT_TRUE(progressSeen);
+    EXPECT_EQ(selectedRow(list), -1) << "stopped: nothing found, Home held back";
+
+    // Left alone, the same find goes to its row.
+    main.Commands().findNext(FindRequest{"needle", false, true});
+    EXPECT_EQ(selectedRow(list), kRows - 1);
+    DestroyWindow(watch);
+    // After the work the list takes its keys again.
+    pressKey(VK_HOME);
+    EXPECT_TRUE(pumpUntil([&] { return selectedRow(list) == 0; }));
+}
+
 } // namespace
 } // namespace quillet::test

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/input_hold.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace quillet {
+
+class TProgressWindow;
+
+/// Long work on the window thread as the user lives it: the windows keep painting and take no
+/// input meanwhile, Esc stops the work, and work that takes a while shows a progress window
+/// with Cancel.
+class BusyWork {
+public:
+    /// How long work runs before its progress window shows; quicker work shows none.
+    static constexpr std::chrono::milliseconds kProgressDelay{500};
+    /// How often the windows are looked after: often enough that Esc is heard within a tenth of
+    /// a second.
+    static constexpr std::chrono::milliseconds kMessageInterval{25};
+
+    /// `caption` names the progress window, which shows once the work has run `progressDelay`.
+    BusyWork(std::string caption, std::chrono::milliseconds progressDelay);
+    BusyWork(const BusyWork&) = delete;
+    BusyWork& operator=(const BusyWork&) = delete;
+    ~BusyWork();
+
+    /// Whether the work should go on, having come `share` of the way (0 to 1, below 0 when the
+    /// whole is unknown); `text` says so in words and is asked only when it is shown. Cheap
+    /// enough to ask every few thousand rows.
+    [[nodiscard]] bool Continue(double share, const std::function<std::string()>& text);
+
+    /// Whether the user stopped the work.
+    [[nodiscard]] bool Stopped() const { return stopped_; }
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    std::string caption_;
+    Clock::time_point started_;
+    Clock::time_point lastLook_;
+    std::chrono::milliseconds progressDelay_;
+    TInputHold hold_;
+    std::unique_ptr<TProgressWindow> progress_;
+    bool stopped_ = false;
+};
+
+} // namespace quillet
