@@ -1,10 +1,16 @@
 #pragma once
 
+#include "fields/field_format.h"
 #include "table/log_table.h"
 #include "text/case_fold.h"
+#include "text/shown_text.h"
 
+#include <array>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quillet {
 
@@ -17,20 +23,30 @@ struct RowQuery {
 
 /// Finds a text in a table's rows as the window shows them: in each cell's shown text, and in a
 /// row's caption where it was edited (a row's own number is no text: going to a number is Go To's
-/// job). A text never spans two cells.
+/// job). A text never spans two cells. It keeps the texts it renders in buffers of its own, so
+/// one matcher serves one thread.
 class RowMatcher {
 public:
     RowMatcher(const LogTable& table, const RowQuery& query);
     /// The first column of `row` whose text holds the query's text, or -1 for none.
     [[nodiscard]] int matchingColumn(int row) const;
     [[nodiscard]] bool matches(int row) const { return matchingColumn(row) >= 0; }
+    /// The same for a row whose fields are given by column index, as LogTable::rowFields and
+    /// forEachRow give them.
+    [[nodiscard]] int matchingColumn(int row,
+                                     std::span<const std::span<const std::uint8_t>> fields) const;
 
 private:
-    [[nodiscard]] bool columnMatches(int row, int column) const;
+    [[nodiscard]] bool captionMatches(int row) const;
+    [[nodiscard]] bool fieldMatches(int column, std::span<const std::uint8_t> field) const;
 
     const LogTable& table_;
     TextMatcher text_;
     int column_;
+    std::vector<Rendering> renderings_; ///< by column index
+    mutable std::vector<std::span<const std::uint8_t>> fields_;
+    mutable std::array<char, kMaxFieldTextLength> rendered_;
+    mutable std::array<char, kMaxFieldTextLength * kMaxShownBytesPerByte> shown_;
 };
 
 } // namespace quillet
