@@ -8,7 +8,7 @@ packages="cmake make g++ pkg-config qt6-base-dev qt6-qpa-plugins libxcb1-dev fon
 nlohmann-json3-dev libcli11-dev"
 if [ "$1" = "--tests" ]; then
     packages="$packages libgtest-dev libgmock-dev libbenchmark-dev python3 xvfb xauth openbox \
-wmctrl xdotool x11-utils dbus at-spi2-core python3-gi gir1.2-atspi-2.0"
+wmctrl xdotool xclip x11-utils dbus at-spi2-core python3-gi gir1.2-atspi-2.0"
 fi
 [ -n "$QUILLET_EXTRA_PACKAGES" ] && packages="$packages $QUILLET_EXTRA_PACKAGES"
 missing=""

@@ -10,6 +10,7 @@
 #include "platform/qt/list_window.h"
 #include "viewer_fixture.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -149,6 +150,11 @@ TEST_F(FindTest, AFilterShowsTheMatchingRowsWithTheirNumbersAndNamesItselfInTheC
         EXPECT_EQ(form.List->Items()[2].Caption(), "5");
         EXPECT_EQ(form.List->SelectedRow(), 1) << "row 4 stays selected";
         EXPECT_EQ(window.windowTitle(), kTitle + " [valve-b: 3 of 6 rows]");
+        // A screen reader hears the rows shown, by their own numbers.
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(&list);
+        ASSERT_TRUE(table != nullptr && table->tableInterface() != nullptr);
+        EXPECT_EQ(table->tableInterface()->rowCount(), 3);
+        EXPECT_EQ(table->tableInterface()->cellAt(2, 0)->text(QAccessible::Name), "5");
         // Go To finds a hidden row hidden.
         answerDialog([](QDialog& dialog) {
             dialog.findChild<QLineEdit*>()->setText("1");
@@ -285,6 +291,65 @@ TEST_F(LongWorkTest, AStoppedFilterLeavesTheTableAsItWas) {
         EXPECT_EQ(form.Model().rowCount(), 1);
     });
     EXPECT_EQ(run.status, 0);
+}
+
+class TypeAheadTest : public ViewerTest {
+protected:
+    TypeAheadTest() {
+        writeDefinition(sampleDefinition());
+        dir.write(kLogName, longLog(20).bytes());
+        // Room for the dialogs to come and go between two typed digits on a loaded machine.
+        QApplication::setKeyboardInputInterval(5000);
+    }
+    ~TypeAheadTest() override { QApplication::setKeyboardInputInterval(interval_); }
+
+private:
+    int interval_ = QApplication::keyboardInputInterval();
+};
+
+TEST_F(TypeAheadTest, TheDialogsKeysLeaveTheSelectionAndATypeAheadUnderWayAlone) {
+    const ViewerRun run = runViewer([](TMainForm& form) {
+        backend::ListWindow& list = form.List->Window();
+        const auto cancelled = [](QDialog& dialog) { dialog.reject(); };
+        struct Case {
+            const char* name;
+            std::function<void()> open;
+        };
+        const Case cases[] = {
+            {"Ctrl+G",
+             [&] {
+                 answerDialog(cancelled);
+                 QTest::keyClick(&list, Qt::Key_G, Qt::ControlModifier);
+             }},
+            {"Ctrl+L",
+             [&] {
+                 answerDialog(cancelled);
+                 QTest::keyClick(&list, Qt::Key_L, Qt::ControlModifier);
+             }},
+            {"Ctrl+F",
+             [&] {
+                 QTest::keyClick(&list, Qt::Key_F, Qt::ControlModifier);
+                 form.Commands().findWindow()->Window().close();
+             }},
+        };
+        for (const Case& c : cases) {
+            list.setFocus();
+            QTest::keyClick(&list, Qt::Key_Home);
+            // A fresh type-ahead: the digits of the case before have gone.
+            QApplication::setKeyboardInputInterval(0);
+            QTest::qWait(5);
+            QTest::keyClick(&list, Qt::Key_1);
+            QApplication::setKeyboardInputInterval(5000);
+            ASSERT_EQ(form.List->SelectedRow(), 0) << c.name;
+            c.open();
+            EXPECT_EQ(form.List->SelectedRow(), 0) << c.name << " moved the selection";
+            list.setFocus();
+            QTest::keyClick(&list, Qt::Key_2);
+            EXPECT_EQ(form.List->SelectedRow(), 11) << c.name << ": \"12\" goes to row 12";
+        }
+    });
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.boxes.empty());
 }
 
 } // namespace
