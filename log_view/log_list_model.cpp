@@ -1,9 +1,11 @@
 #include "log_view/log_list_model.h"
 
 #include "log_view/type_ahead.h"
+#include "log_view/width_bound.h"
 #include "text/shown_text.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <stdexcept>
 
@@ -105,18 +107,55 @@ std::string LogListModel::copyText(int row, bool withCaptions, std::string_view 
 
 int LogListModel::fittingWidth(int column, const TextMeasure& measure) const {
     int widest = measure.width(TextPlace::Heading, columnCaption(column));
-    const auto widen = [&](const std::string& bytes) {
-        widest = std::max(widest, measure.width(TextPlace::Cell, shownText(bytes)));
+    WidthBound bound(measure, TextPlace::Cell);
+    // Every shown text of the column counts, since in a proportional font a text of fewer
+    // characters can be the wider; only one whose bound beats the widest so far is measured.
+    const auto widen = [&](std::string_view shown) {
+        if (bound.of(shown) > widest)
+            widest = std::max(widest, measure.width(TextPlace::Cell, shown));
     };
     if (column == 0) {
         // The last row shown has the longest number; an edited caption may be longer still.
         if (rowCount() > 0) widen(std::to_string(tableRow(rowCount() - 1) + 1));
         for (const auto& [row, caption] : table_.editedCaptions()) {
-            if (shownRow(row) >= 0) widen(caption);
+            if (shownRow(row) >= 0) widen(shownText(caption));
         }
-    } else if (const int row = table_.longestTextRow(column); row >= 0) {
-        // The load kept the row of the column's longest text, in characters.
-        widen(table_.cellText(row, column));
+        return widest;
+    }
+    if (column < 1 || column >= table_.columnCount()) return widest;
+    const Rendering rendering = table_.columnRendering(column);
+    std::array<char, kMaxFieldTextLength> rendered;
+    std::array<char, kMaxFieldTextLength * kMaxShownBytesPerByte> shown;
+    // Numbers, dates and hex dumps are ASCII: a field whose longest possible text cannot beat the
+    // widest so far is passed over unread.
+    const bool asciiOnly = rendering == Rendering::DateTime || rendering == Rendering::ByLength;
+    const auto widenField = [&](std::span<const std::uint8_t> field) {
+        if (field.empty()) return;
+        if (asciiOnly && bound.ofAscii(maxFieldTextLength(rendering, field.size())) <= widest)
+            return;
+        const std::size_t length = formatField(rendering, field, rendered.data());
+        const std::string_view text(rendered.data(), length);
+        if (std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; })) {
+            // ASCII shows as it is; most texts end at the cheapest bound.
+            if (bound.ofAscii(length) > widest) widen(text);
+        } else {
+            widen(std::string_view(shown.data(), shownText(text, shown.data())));
+        }
+    };
+    std::vector<std::span<const std::uint8_t>> fields(
+        static_cast<std::size_t>(table_.columnCount()));
+    if (!filtered_) {
+        table_.forEachRow(fields, [&](int, std::span<std::span<const std::uint8_t>> row) {
+            // The only entry read, so the only one that must be emptied for the next row.
+            std::span<const std::uint8_t>& field = row[static_cast<std::size_t>(column)];
+            widenField(field);
+            field = {};
+        });
+    } else {
+        for (const int row : shown_) {
+            table_.rowFields(row, fields);
+            widenField(fields[static_cast<std::size_t>(column)]);
+        }
     }
     return widest;
 }

@@ -132,6 +132,84 @@ TEST_F(LogListModelTest, FitsAColumnToItsCaptionAndTheTextsThatCouldBeWidest) {
     EXPECT_TRUE(isTextCut(measure, TextPlace::Cell, "Pump start", 10 * 10 + 3));
 }
 
+/// A proportional font: "W" 20 pixels wide, "i" 4, "é" 9, every other character 10, plus 6 of
+/// margin in a cell and 8 in a heading; a pair "Wa" kerned 2 pixels closer. It counts the texts
+/// it measures.
+class ProportionalMeasure final : public TextMeasure {
+public:
+    [[nodiscard]] int width(TextPlace place, std::string_view text) const override {
+        ++measured;
+        int pixels = place == TextPlace::Heading ? 8 : 6;
+        for (std::size_t at = 0; at < text.size(); ++at) {
+            if (text.compare(at, 2, "\xC3\xA9") == 0) {
+                pixels += 9;
+                ++at;
+                continue;
+            }
+            pixels += text[at] == 'W' ? 20 : text[at] == 'i' ? 4 : 10;
+            if (text.compare(at, 2, "Wa") == 0) pixels -= 2;
+        }
+        return pixels;
+    }
+    mutable int measured = 0;
+};
+
+TEST(LogListModel, AFitLeavesNoShownTextOfTheColumnCutInAProportionalFont) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> texts; // row by row, in the text column
+        int width;
+    };
+    const Case cases[] = {
+        {"equal lengths, the later wider", {"iiiiiiii", "WWWWWWWW", "aaaaaaaa"}, 6 + 160},
+        {"fewer characters, wider", {std::string(19, 'i'), "WWWWW", "ii"}, 6 + 100},
+        {"kerned pairs", {"WaWaWa", std::string(20, 'i')}, 6 + 84},
+        {"beyond ASCII", {std::string(8, '\xE9'), "aaaaaaa"}, 6 + 72}, // Windows-1252 "é"
+        {"the caption wider than every text", {"ii", "a"}, 8 + 5 * 10},
+    };
+    for (const Case& c : cases) {
+        LogListModel model;
+        model.table().addDefinitionColumns({"(s01)"});
+        for (const std::string& text : c.texts) {
+            model.table().startRow();
+            model.table().addField(0x01, chars(text));
+        }
+        const ProportionalMeasure measure;
+        const int width = model.fittingWidth(1, measure);
+        EXPECT_EQ(width, c.width) << c.name;
+        for (int row = 0; row < model.rowCount(); ++row)
+            EXPECT_FALSE(isTextCut(measure, TextPlace::Cell, model.text(row, 1), width)) << c.name;
+    }
+
+    // "#" fitted to an edited caption of narrow and wide letters, and among shown rows only.
+    LogListModel model;
+    model.table().addDefinitionColumns({"Note (s01)"});
+    for (int row = 0; row < 3; ++row)
+        model.table().startRow();
+    model.setRowCaption(0, "Pump check");
+    model.setRowCaption(1, "WWWWWW");
+    const ProportionalMeasure measure;
+    EXPECT_EQ(model.fittingWidth(0, measure), 6 + 120);
+    model.showRows({0, 2});
+    EXPECT_EQ(model.fittingWidth(0, measure), 6 + 100);
+}
+
+TEST(LogListModel, AFitMeasuresExactlyOnlyTheTextsThatCouldBeTheWidest) {
+    LogListModel model;
+    model.table().addDefinitionColumns({"(s01)"});
+    constexpr int kRows = 10'000;
+    const Bytes narrow = chars("iiiiii");
+    const Bytes wide = chars("WWWWW");
+    for (int row = 0; row < kRows; ++row) {
+        model.table().startRow();
+        model.table().addField(0x01, row == kRows / 2 ? wide : narrow);
+    }
+    const ProportionalMeasure measure;
+    EXPECT_EQ(model.fittingWidth(1, measure), 6 + 100);
+    // The characters measured once each, then hardly a text.
+    EXPECT_LT(measure.measured, 200);
+}
+
 TEST(LogListModel, TypingGoesToANumberedRowOrAnEditedCaptionAmongTheShownRows) {
     LogListModel model;
     for (int row = 0; row < 600; ++row)
