@@ -168,9 +168,17 @@ void ProgressWindow::applyDpi(int dpi) {
     if (captionFont == nullptr) throw std::runtime_error("no caption font for the progress window");
     wchar_t title[512] = {};
     GetWindowTextW(window_, title, 512);
-    const int captionWidth = textWidth(window_, captionFont, title) + metric(SM_CXSMICON, dpi) +
-                             metric(SM_CXSIZE, dpi) + 2 * margin;
+    int captionWidth = textWidth(window_, captionFont, title) + metric(SM_CXSMICON, dpi) +
+                       metric(SM_CXSIZE, dpi) + 2 * margin;
     DeleteObject(captionFont);
+    // No wider than the monitor, where a long file name gives way (the caption is cut, not the
+    // numbers).
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST), &monitor))
+        captionWidth =
+            std::min(captionWidth,
+                     static_cast<int>(monitor.rcWork.right - monitor.rcWork.left) - frameWidth);
     const int clientWidth =
         std::max({scaled(kClientWidth, dpi), textWidth(window_, font_, widestText_) + 2 * margin,
                   captionWidth});
