@@ -21,6 +21,22 @@ namespace quillet {
 
 namespace backend {
 
+namespace {
+
+/// The outer width a frame needs to show `caption` whole beside its icon and close button,
+/// measured in the platform's title font, bold: window managers commonly draw captions bold,
+/// and none tells a program its font.
+int captionWidth(const QString& caption) {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    // Beside the text: the icon and the close button, each about a line square, and a line's
+    // margin at either end.
+    return metrics.horizontalAdvance(caption) + 4 * metrics.height();
+}
+
+} // namespace
+
 ProgressWindow::ProgressWindow(const QString& caption, const QString& widestText) {
     // A dialog with its close button and no other: a minimized progress window would hide the
     // only sign that the program is busy, and there is nothing to maximize.
@@ -49,19 +65,6 @@ ProgressWindow::ProgressWindow(const QString& caption, const QString& widestText
     if (const QScreen* shown = screen())
         width = std::min(width, shown->availableGeometry().width());
     setFixedSize(std::max(width, forText), sizeHint().height());
-}
-
-QFont ProgressWindow::captionFont() {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
-    font.setBold(true);
-    return font;
-}
-
-int ProgressWindow::captionWidth(const QString& caption) {
-    const QFontMetrics metrics(captionFont());
-    // Beside the text: the icon and the close button, each about a line square, and a line's
-    // margin at either end.
-    return metrics.horizontalAdvance(caption) + 4 * metrics.height();
 }
 
 } // namespace backend

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QFont>
 #include <QProgressDialog>
 
 namespace quillet::backend {
@@ -12,13 +11,8 @@ class ProgressWindow : public QProgressDialog {
     Q_OBJECT
 
 public:
+    /// `widestText` is the longest text the window will show; it is as wide as that needs.
     ProgressWindow(const QString& caption, const QString& widestText);
-
-    /// The font a caption is measured in: the platform's title font, bold, since window
-    /// managers commonly draw captions bold and none tells a program its font.
-    [[nodiscard]] static QFont captionFont();
-    /// The outer width a frame needs to show `caption` whole beside the icon and close button.
-    [[nodiscard]] static int captionWidth(const QString& caption);
 };
 
 } // namespace quillet::backend
