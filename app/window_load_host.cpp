@@ -4,9 +4,18 @@
 #include "platform/progress_window.h"
 #include "text/shown_text.h"
 
+#include <climits>
 #include <string>
 
 namespace quillet {
+
+namespace {
+
+std::string rowsText(int rows) {
+    return Application->NumberText(rows) + " rows so far";
+}
+
+} // namespace
 
 WindowLoadHost::WindowLoadHost(std::chrono::milliseconds progressDelay)
     : started_(std::chrono::steady_clock::now()), progressDelay_(progressDelay) {}
@@ -26,14 +35,15 @@ void WindowLoadHost::requestEnd() {
 bool WindowLoadHost::continueLoad(const LoadProgress& progress) {
     if (progress_ == nullptr) {
         if (std::chrono::steady_clock::now() - started_ < progressDelay_) return true;
-        progress_ =
-            std::make_unique<TProgressWindow>("Loading \u2013 " + shownText(progress.logFileName));
+        // Wide enough from the start for as many rows as a table can hold.
+        progress_ = std::make_unique<TProgressWindow>(
+            "Loading \u2013 " + shownText(progress.logFileName), rowsText(INT_MAX));
     }
     const double share =
         progress.logSize && *progress.logSize > 0
             ? static_cast<double>(progress.bytesRead) / static_cast<double>(*progress.logSize)
             : -1.0;
-    return progress_->Update(share, std::to_string(progress.rows) + " rows so far");
+    return progress_->Update(share, rowsText(progress.rows));
 }
 
 } // namespace quillet

@@ -1,13 +1,27 @@
-# Inspects a Windows program as it will be shipped: its resources (the version record, both
-# icon sizes, the manifest) and its imports (only DLLs every Windows has).
+# Inspects a Windows program as it will be shipped: its resources (the version record, its
+# icons, the manifest of the same version, naming no code page, so that texts stay in the
+# system's ANSI code page) and its imports (only DLLs every Windows has); with STRIPPED, that it
+# carries no symbols and no debug sections.
 #   cmake -DPROGRAM=X.exe -DWINDRES=... -DOBJDUMP=... -DVERSION=1.0.0.9
-#         [-DSUBSYSTEM=gui|console] -P check_windows_program.cmake
+#         [-DSUBSYSTEM=gui|console] [-DDESCRIPTION=...] [-DINTERNAL_NAME=...] [-DICONS=N]
+#         [-DSTRIPPED=ON] -P check_windows_program.cmake
+# DESCRIPTION, INTERNAL_NAME and ICONS default to Quillet.exe's: the viewer's description,
+# "Quillet", two icon images (32 x 32 and 16 x 16).
 cmake_minimum_required(VERSION 3.22)
 foreach(variable PROGRAM WINDRES OBJDUMP VERSION)
   if(NOT DEFINED ${variable})
     message(FATAL_ERROR "check_windows_program: ${variable} is not set")
   endif()
 endforeach()
+if(NOT DEFINED DESCRIPTION)
+  set(DESCRIPTION "Tessaro's QM4100 Log Viewer")
+endif()
+if(NOT DEFINED INTERNAL_NAME)
+  set(INTERNAL_NAME "Quillet")
+endif()
+if(NOT DEFINED ICONS)
+  set(ICONS 2)
+endif()
 
 set(failures "")
 # Notes a failure unless the variable named `text` holds `part`.
@@ -27,18 +41,31 @@ endif()
 string(REPLACE "." ", " file_version "${VERSION}")
 expect_in(resources "FILEVERSION ${file_version}\n" "FILEVERSION ${file_version}")
 foreach(value
-    "\"FileDescription\", \"Tessaro's QM4100 Log Viewer\""
+    "\"FileDescription\", \"${DESCRIPTION}\""
     "\"ProductName\", \"Quillet\""
-    "\"InternalName\", \"Quillet\""
+    "\"InternalName\", \"${INTERNAL_NAME}\""
     "\"FileVersion\", \"${VERSION}\"")
   expect_in(resources "VALUE ${value}" "VALUE ${value}")
 endforeach()
 string(REGEX MATCHALL "[0-9]+ 3 /\\* RT_ICON \\*/" icons "${resources}")
 list(LENGTH icons icon_count)
-if(NOT icon_count EQUAL 2)
-  list(APPEND failures "two icon images (32 x 32 and 16 x 16), found ${icon_count}")
+if(NOT icon_count EQUAL ICONS)
+  list(APPEND failures "${ICONS} icon images, found ${icon_count}")
 endif()
 expect_in(resources "1 24 /* RT_MANIFEST */" "the manifest")
+# windres writes the manifest as quoted text lines, doubling the quotes of its attributes.
+string(FIND "${resources}" "1 24 /* RT_MANIFEST */" manifest_at)
+if(NOT manifest_at EQUAL -1)
+  string(SUBSTRING "${resources}" ${manifest_at} -1 manifest)
+  string(FIND "${manifest}" "\nEND" manifest_end)
+  string(SUBSTRING "${manifest}" 0 ${manifest_end} manifest)
+  expect_in(manifest "<assemblyIdentity type=\"\"win32\"\"" "the manifest's assembly identity")
+  expect_in(manifest "version=\"\"${VERSION}\"\"" "the manifest's version ${VERSION}")
+  string(FIND "${manifest}" "activeCodePage" code_page)
+  if(NOT code_page EQUAL -1)
+    list(APPEND failures "a manifest that names no code page (it names activeCodePage)")
+  endif()
+endif()
 
 execute_process(COMMAND ${OBJDUMP} -p ${PROGRAM}
   OUTPUT_VARIABLE headers ERROR_VARIABLE objdump_error RESULT_VARIABLE status)
@@ -60,8 +87,31 @@ elseif(SUBSYSTEM STREQUAL "console")
   expect_in(headers "(Windows CUI)" "the console subsystem")
 endif()
 
+if(STRIPPED)
+  execute_process(COMMAND ${OBJDUMP} -h ${PROGRAM}
+    OUTPUT_VARIABLE sections ERROR_VARIABLE objdump_error RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${OBJDUMP} could not read ${PROGRAM}: ${objdump_error}")
+  endif()
+  if(sections MATCHES "[ \t](\\.debug_[a-z_]+)")
+    list(APPEND failures "no debug sections, but it has ${CMAKE_MATCH_1}")
+  endif()
+  execute_process(COMMAND ${OBJDUMP} -t ${PROGRAM}
+    OUTPUT_VARIABLE symbols ERROR_VARIABLE objdump_error RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${OBJDUMP} could not read ${PROGRAM}: ${objdump_error}")
+  endif()
+  string(FIND "${symbols}" "no symbols" no_symbols)
+  if(no_symbols EQUAL -1)
+    list(APPEND failures "no symbol table (it has one)")
+  endif()
+endif()
+
 if(failures)
   list(JOIN failures "\n  " listed)
   message(FATAL_ERROR "${PROGRAM} lacks:\n  ${listed}")
 endif()
-message(STATUS "${PROGRAM}: version record, icons, manifest and imports as expected")
+if(STRIPPED)
+  set(stripped ", stripped")
+endif()
+message(STATUS "${PROGRAM}: version record, icons, manifest and imports as expected${stripped}")

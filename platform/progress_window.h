@@ -9,12 +9,16 @@ namespace backend {
 class ProgressWindow;
 }
 
-/// A small window that shows how far a long piece of work has come, with a Cancel button. It
-/// shows from its construction until its destruction, owned by no other window. Its texts are
-/// UTF-8 (a file name in them already decoded as the window shows it, see text/shown_text.h).
+/// A small window that shows how far a long piece of work has come, with a Cancel button: a
+/// dialog as the window system draws one (no minimize or maximize), with the application's icon.
+/// It shows from its construction until its destruction, owned by no other window, so that it
+/// has a task-bar entry of its own while the program has no other window. Its texts are UTF-8 (a
+/// file name in them already decoded as the window shows it, see text/shown_text.h).
 class TProgressWindow {
 public:
-    explicit TProgressWindow(std::string_view caption);
+    /// Shows at once, wide enough for `caption` in the caption's font and for `widestText` (the
+    /// longest text Update will be given) in the window's own.
+    explicit TProgressWindow(std::string_view caption, std::string_view widestText = {});
     TProgressWindow(const TProgressWindow&) = delete;
     TProgressWindow& operator=(const TProgressWindow&) = delete;
     ~TProgressWindow();

@@ -8,18 +8,34 @@
 #   REFERENCE_DUMP  e.g. build/tools/quillet-dump
 #   OTHER_DUMP      e.g. build-win64/tools/quillet-dump.exe (a .exe runs under wine)
 #   CORE_TESTS      the Linux core test program (default: beside REFERENCE_DUMP,
-#                   ../tests/quillet_core_tests); it is run once with its files kept, and every
-#                   definition it leaves behind is an input, as is the example.
+#                   ../tests/quillet_core_tests, which a Linux build with its tests makes); it
+#                   is run once with its files kept, and every definition it leaves behind is
+#                   an input, as is the example.
 # Under wine, a definition naming a log by its absolute Linux path still finds it, since the
 # current directory lies on wine's drive for "/".
 set -eu
 repo=$(cd "$(dirname "$0")/.." && pwd)
 reference=$(realpath "$1")
 other=$(realpath "$2")
-core_tests=$(realpath "${3:-$(dirname "$reference")/../tests/quillet_core_tests}")
+core_tests=$(realpath -m "${3:-$(dirname "$reference")/../tests/quillet_core_tests}")
+
+[ -x "$core_tests" ] || {
+    echo "compare-dumps.sh: no core test program at $core_tests; build the Linux tests first" >&2
+    exit 1
+}
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+cleanup() {
+    # The prefix's wineserver outlives the last program by a few seconds and writes into the
+    # prefix as it ends: it is stopped before the prefix goes (a prefix given in WINEPREFIX is
+    # the caller's, and stays as it is).
+    if [ -z "${WINEPREFIX:-}" ] && [ -d "$work/wine-prefix" ]; then
+        WINEPREFIX="$work/wine-prefix" wineserver -k 2>/dev/null || true
+        WINEPREFIX="$work/wine-prefix" wineserver -w 2>/dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
 run_other() {
     case "$other" in
     *.exe) WINEDEBUG=-all WINEPREFIX=${WINEPREFIX:-$work/wine-prefix} \

@@ -1,19 +1,26 @@
 #!/bin/sh
-# Makes the zip a Windows user gets: Quillet.exe, quillet-dump.exe, the example, and a short
-# text on use.
+# Makes the zip a Windows user gets: Quillet.exe and quillet-dump.exe stripped of their symbols
+# and debug sections, the example with a text of its own, and a short text on use. Every text
+# file, the example's definition among them, has Windows line ends, so that every editor there
+# shows its lines.
 # Usage: tools/package-windows.sh BUILD_DIR ZIP
 set -eu
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=$1
 zip=$(realpath -m "$2")
+# The build's own strip, which knows its architecture's programs.
+strip=$(sed -n 's/^CMAKE_STRIP:FILEPATH=//p' "$build/CMakeCache.txt")
+[ -n "$strip" ] || { echo "package-windows.sh: $build names no strip program" >&2; exit 1; }
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 
 mkdir -p "$stage/quillet/example"
 cp "$build/app/Quillet.exe" "$build/tools/quillet-dump.exe" "$stage/quillet/"
-cp "$repo"/examples/quillet.def "$repo"/examples/device.log "$repo"/examples/README.md \
-    "$stage/quillet/example/"
-# Windows line ends, so that every editor there shows the lines.
-sed 's/$/\r/' "$repo/docs/quillet-dump-windows.txt" >"$stage/quillet/README.txt"
+"$strip" "$stage/quillet/Quillet.exe" "$stage/quillet/quillet-dump.exe"
+cp "$repo/examples/device.log" "$stage/quillet/example/"
+crlf() { sed 's/\r*$/\r/' "$1" >"$2"; }
+crlf "$repo/examples/quillet.def" "$stage/quillet/example/quillet.def"
+crlf "$repo/docs/example-windows.txt" "$stage/quillet/example/README.txt"
+crlf "$repo/docs/quillet-dump-windows.txt" "$stage/quillet/README.txt"
 rm -f "$zip"
 (cd "$stage" && zip -q -X -r "$zip" quillet)

@@ -7,6 +7,7 @@
 #include "app/window_load_host.h"
 #include "bench/bench_log.h"
 #include "load/load_sequence.h"
+#include "platform/application.h"
 #include "table/log_table.h"
 
 #include <QApplication>
@@ -20,6 +21,10 @@
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    // The progress window writes its numbers as the user's locale does, which the application
+    // object knows.
+    quillet::TApplication quilletApplication;
+    quilletApplication.Initialize(argc, argv);
     const bool plain = argc > 1 && std::strcmp(argv[1], "--plain") == 0;
     const std::string definition =
         quillet::definitionFileName(QCoreApplication::applicationFilePath().toStdString());

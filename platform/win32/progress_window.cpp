@@ -19,16 +19,26 @@ namespace {
 
 constexpr wchar_t kClassName[] = L"QuilletProgress";
 constexpr int kBarSteps = 1000;
+// A dialog's frame, as the system draws one: a caption with the system menu and the close box,
+// no minimize or maximize, no sizing border. Owned by no window, it has a task-bar entry anyway;
+// WS_EX_APPWINDOW says it is meant to.
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+constexpr DWORD kExtendedStyle = WS_EX_DLGMODALFRAME | WS_EX_APPWINDOW;
+// The icon group of res/quillet.rc.in.
+constexpr wchar_t kIconResource[] = L"IDI_ICON1";
 
-// The layout at 96 dpi: a client area of 320 x 96 with a 12-pixel margin, the text above the
-// bar and the button under it on the right.
+// The layout at 96 dpi: a client area at least 320 wide and 96 high with a 12-pixel margin, the
+// text above the bar and the button under it on the right.
 constexpr int kClientWidth = 320;
 constexpr int kClientHeight = 96;
 constexpr int kMargin = 12;
-constexpr RECT kLabel{kMargin, kMargin, kClientWidth - kMargin, kMargin + 16};
-constexpr RECT kBar{kMargin, 34, kClientWidth - kMargin, 52};
-constexpr RECT kButton{kClientWidth - kMargin - 88, 60, kClientWidth - kMargin, 86};
+constexpr int kLabelTop = kMargin;
+constexpr int kLabelBottom = kMargin + 16;
+constexpr int kBarTop = 34;
+constexpr int kBarBottom = 52;
+constexpr int kButtonWidth = 88;
+constexpr int kButtonTop = 60;
+constexpr int kButtonBottom = 86;
 
 HWND createChild(HWND parent, const wchar_t* windowClass, const wchar_t* text, DWORD style,
                  int id) {
@@ -39,20 +49,40 @@ HWND createChild(HWND parent, const wchar_t* windowClass, const wchar_t* text, D
     return child;
 }
 
-void place(HWND control, const RECT& designed, int dpi) {
-    MoveWindow(control, scaled(designed.left, dpi), scaled(designed.top, dpi),
-               scaled(designed.right - designed.left, dpi),
-               scaled(designed.bottom - designed.top, dpi), TRUE);
+/// A system metric (given at the system's dpi) at `dpi`.
+int metric(int index, int dpi) {
+    return MulDiv(GetSystemMetrics(index), dpi, windowDpi(nullptr));
+}
+
+/// The width of `text` in `font`, as `window` draws it.
+int textWidth(HWND window, HFONT font, const std::wstring& text) {
+    const HDC dc = GetDC(window);
+    const HGDIOBJ old = SelectObject(dc, font);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(window, dc);
+    return size.cx;
+}
+
+/// The icon resource at the system's size for `which` (SM_CXSMICON or SM_CXICON) at `dpi`: the
+/// system takes the nearest of its pictures. Null without the resource (a program built without
+/// res/): the system's default shows.
+HICON loadIcon(int which, int dpi) {
+    const int size = metric(which, dpi);
+    return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), kIconResource, IMAGE_ICON, size,
+                                         size, LR_DEFAULTCOLOR));
 }
 
 } // namespace
 
-ProgressWindow::ProgressWindow(std::string_view caption) {
+ProgressWindow::ProgressWindow(std::string_view caption, std::string_view widestText)
+    : widestText_(utf8ToWide(widestText)) {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     registerWindowClass(kClassName, ownedWindowProcedure<ProgressWindow>);
-    window_ = CreateWindowExW(0, kClassName, utf8ToWide(caption).c_str(), kStyle, CW_USEDEFAULT,
-                              CW_USEDEFAULT, kClientWidth, kClientHeight, nullptr, nullptr,
-                              instance, this);
+    window_ = CreateWindowExW(kExtendedStyle, kClassName, utf8ToWide(caption).c_str(), kStyle,
+                              CW_USEDEFAULT, CW_USEDEFAULT, kClientWidth, kClientHeight, nullptr,
+                              nullptr, instance, this);
     rethrowWindowError();
     if (window_ == nullptr) throwLastError("CreateWindowEx (progress window)");
     try {
@@ -74,27 +104,41 @@ ProgressWindow::ProgressWindow(std::string_view caption) {
         rethrowWindowError();
     } catch (...) {
         DestroyWindow(window_);
-        if (font_ != nullptr) DeleteObject(font_);
+        releaseResources();
         throw;
     }
 }
 
 ProgressWindow::~ProgressWindow() {
     if (window_ != nullptr) DestroyWindow(window_);
+    releaseResources();
+}
+
+void ProgressWindow::releaseResources() {
     if (font_ != nullptr) DeleteObject(font_);
+    if (smallIcon_ != nullptr) DestroyIcon(smallIcon_);
+    if (largeIcon_ != nullptr) DestroyIcon(largeIcon_);
+    font_ = nullptr;
+    smallIcon_ = nullptr;
+    largeIcon_ = nullptr;
 }
 
 void ProgressWindow::applyDpi(int dpi) {
     dpi_ = dpi;
-    // The system's font for messages, made for this window's dpi.
+    // The system's fonts for messages and for captions, made for this window's dpi.
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof metrics;
     LOGFONTW face{};
+    LOGFONTW captionFace{};
     if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
         face = metrics.lfMessageFont;
         face.lfHeight = MulDiv(face.lfHeight, dpi, windowDpi(nullptr));
+        captionFace = metrics.lfCaptionFont;
+        captionFace.lfHeight = MulDiv(captionFace.lfHeight, dpi, windowDpi(nullptr));
     } else {
         face.lfHeight = -MulDiv(8, dpi, 72);
+        captionFace = face;
+        captionFace.lfWeight = FW_BOLD;
     }
     const HFONT font = CreateFontIndirectW(&face);
     if (font == nullptr) throw std::runtime_error("no font for the progress window");
@@ -103,17 +147,52 @@ void ProgressWindow::applyDpi(int dpi) {
     if (font_ != nullptr) DeleteObject(font_);
     font_ = font;
 
+    const HICON smallIcon = loadIcon(SM_CXSMICON, dpi);
+    const HICON largeIcon = loadIcon(SM_CXICON, dpi);
+    SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
+    SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(largeIcon));
+    if (smallIcon_ != nullptr) DestroyIcon(smallIcon_);
+    if (largeIcon_ != nullptr) DestroyIcon(largeIcon_);
+    smallIcon_ = smallIcon;
+    largeIcon_ = largeIcon;
+
     RECT client;
     GetClientRect(window_, &client);
     RECT outer;
     GetWindowRect(window_, &outer);
     // The frame is what the window has beyond its client area.
-    const int width = scaled(kClientWidth, dpi) + (outer.right - outer.left) - client.right;
+    const int frameWidth = (outer.right - outer.left) - client.right;
+    const int margin = scaled(kMargin, dpi);
+    // The caption's text beside the icon and the close box, with a margin at either end.
+    const HFONT captionFont = CreateFontIndirectW(&captionFace);
+    if (captionFont == nullptr) throw std::runtime_error("no caption font for the progress window");
+    wchar_t title[512] = {};
+    GetWindowTextW(window_, title, 512);
+    int captionWidth = textWidth(window_, captionFont, title) + metric(SM_CXSMICON, dpi) +
+                       metric(SM_CXSIZE, dpi) + 2 * margin;
+    DeleteObject(captionFont);
+    // No wider than the monitor, where a long file name gives way (the caption is cut, not the
+    // numbers).
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST), &monitor))
+        captionWidth =
+            std::min(captionWidth,
+                     static_cast<int>(monitor.rcWork.right - monitor.rcWork.left) - frameWidth);
+    const int clientWidth =
+        std::max({scaled(kClientWidth, dpi), textWidth(window_, font_, widestText_) + 2 * margin,
+                  captionWidth});
     const int height = scaled(kClientHeight, dpi) + (outer.bottom - outer.top) - client.bottom;
-    SetWindowPos(window_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    place(label_, kLabel, dpi);
-    place(bar_, kBar, dpi);
-    place(button_, kButton, dpi);
+    SetWindowPos(window_, nullptr, 0, 0, clientWidth + frameWidth, height,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+
+    const auto place = [&](HWND control, int left, int top, int right, int bottom) {
+        MoveWindow(control, left, scaled(top, dpi), right - left, scaled(bottom - top, dpi), TRUE);
+    };
+    place(label_, margin, kLabelTop, clientWidth - margin, kLabelBottom);
+    place(bar_, margin, kBarTop, clientWidth - margin, kBarBottom);
+    place(button_, clientWidth - margin - scaled(kButtonWidth, dpi), kButtonTop,
+          clientWidth - margin, kButtonBottom);
 }
 
 void ProgressWindow::show(double share, std::string_view text) {
@@ -174,8 +253,8 @@ LRESULT ProgressWindow::handleMessage(HWND window, UINT message, WPARAM wParam, 
 
 } // namespace backend
 
-TProgressWindow::TProgressWindow(std::string_view caption)
-    : window_(std::make_unique<backend::ProgressWindow>(caption)) {}
+TProgressWindow::TProgressWindow(std::string_view caption, std::string_view widestText)
+    : window_(std::make_unique<backend::ProgressWindow>(caption, widestText)) {}
 
 TProgressWindow::~TProgressWindow() = default;
 

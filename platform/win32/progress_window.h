@@ -2,17 +2,20 @@
 
 #include "platform/win32/windows_api.h"
 
+#include <string>
 #include <string_view>
 
 namespace quillet::backend {
 
 /// The Windows side of TProgressWindow: a small top-level window owned by no other, with a line
-/// of text, a progress bar and a Cancel button. Cancel, Esc and the close box all cancel. It
-/// handles its messages only when asked (handleMessages), since the program is busy between.
+/// of text, a progress bar and a Cancel button, framed as a dialog with the application's icon
+/// and a task-bar entry of its own. Cancel, Esc and the close box all cancel. It handles its
+/// messages only when asked (handleMessages), since the program is busy between.
 class ProgressWindow {
 public:
-    /// Shown at once, centred on the desktop; `caption` is UTF-8.
-    explicit ProgressWindow(std::string_view caption);
+    /// Shown at once, centred on the desktop, wide enough for `caption` in the caption font and
+    /// for `widestText` in the window's; both are UTF-8.
+    ProgressWindow(std::string_view caption, std::string_view widestText);
     ProgressWindow(const ProgressWindow&) = delete;
     ProgressWindow& operator=(const ProgressWindow&) = delete;
     ~ProgressWindow();
@@ -32,12 +35,16 @@ public:
 
 private:
     void applyDpi(int dpi);
+    void releaseResources();
 
     HWND window_ = nullptr;
     HWND label_ = nullptr;
     HWND bar_ = nullptr;
     HWND button_ = nullptr;
     HFONT font_ = nullptr;
+    HICON smallIcon_ = nullptr;
+    HICON largeIcon_ = nullptr;
+    std::wstring widestText_;
     int dpi_ = 0;
     bool moving_ = false;
     bool cancelled_ = false;

@@ -1,15 +1,22 @@
 // A long load shows how far it has come, and the user can cut it short.
 
 #include "app/main_form.h"
+#include "platform/progress_window.h"
+#include "platform/qt/progress_window.h"
 #include "viewer_fixture.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
 
 #include <functional>
+#include <vector>
 
 namespace quillet::test {
 namespace {
@@ -67,6 +74,14 @@ protected:
     void TearDown() override { loadProgressDelay = std::chrono::milliseconds(500); }
 };
 
+/// The number a progress text such as "12,345 rows so far" starts with, as the user's locale
+/// reads it; -1 when the locale does not read it as a number.
+long long rowsIn(const QString& label) {
+    bool ok = false;
+    const long long rows = QLocale::system().toLongLong(label.section(QLatin1Char(' '), 0, 0), &ok);
+    return ok ? rows : -1;
+}
+
 TEST_F(LoadProgressTest, CancelStopsTheLoadAndTheWindowShowsTheRowsSoFar) {
     loadProgressDelay = std::chrono::milliseconds(0);
     struct Way {
@@ -84,7 +99,8 @@ TEST_F(LoadProgressTest, CancelStopsTheLoadAndTheWindowShowsTheRowsSoFar) {
     };
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
-        ProgressWatch watch(way.cancel);
+        // At 1 % the rows so far run into the thousands, which the locale groups.
+        ProgressWatch watch(way.cancel, 10);
         bool progressGone = false;
         const ViewerRun run = runViewer([&](TMainForm&) {
             progressGone = true;
@@ -96,6 +112,9 @@ TEST_F(LoadProgressTest, CancelStopsTheLoadAndTheWindowShowsTheRowsSoFar) {
         EXPECT_EQ(watch.title, QStringLiteral("Loading \u2013 device.log"));
         EXPECT_TRUE(watch.label.endsWith(QStringLiteral(" rows so far")))
             << watch.label.toStdString();
+        EXPECT_GE(rowsIn(watch.label), 1000) << watch.label.toStdString();
+        EXPECT_TRUE(watch.label.contains(QLocale::system().groupSeparator()))
+            << watch.label.toStdString();
         EXPECT_TRUE(progressGone) << "the progress window outlived the load";
         EXPECT_EQ(run.status, 0);
         EXPECT_TRUE(run.boxes.empty());
@@ -103,6 +122,54 @@ TEST_F(LoadProgressTest, CancelStopsTheLoadAndTheWindowShowsTheRowsSoFar) {
         EXPECT_GT(run.shown->rows.size(), 0);
         EXPECT_LT(run.shown->rows.size(), kRows) << "the load went on after the cancel";
     }
+}
+
+TEST(ProgressWindowTest, IsAFixedDialogWithTheIconAndWideEnoughForItsCaptionAndNumbers) {
+    const QString widest = QStringLiteral("2,147,483,647 rows so far");
+    // The caption's font as window managers commonly draw it.
+    QFont captionFont = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    captionFont.setBold(true);
+    const QFontMetrics captionMetrics(captionFont);
+    std::vector<int> widths;
+    for (const QString& caption :
+         {QStringLiteral("Loading \u2013 a.log"), QStringLiteral("Loading \u2013 device.log"),
+          QStringLiteral("Loading \u2013 pump station 4, second shift, 2026-12-15 (copy).log")}) {
+        SCOPED_TRACE(caption.toStdString());
+        TProgressWindow progress(caption.toStdString(), widest.toStdString());
+        backend::ProgressWindow& window = progress.Window();
+        ASSERT_TRUE(progress.Update(0.5, widest.toStdString()));
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_EQ(window.parentWidget(), nullptr) << "owned by another window";
+        EXPECT_EQ(window.windowTitle(), caption);
+
+        // A dialog with a close button and neither minimize nor maximize, which the explicit
+        // choice (CustomizeWindowHint) makes the window system take as given.
+        const Qt::WindowFlags flags = window.windowFlags();
+        EXPECT_EQ(window.windowType(), Qt::Dialog);
+        EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint));
+        EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint));
+        EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+        EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+        EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+        EXPECT_FALSE(flags.testFlag(Qt::WindowContextHelpButtonHint));
+        EXPECT_EQ(window.minimumSize(), window.maximumSize()) << "resizable";
+
+        // The application's icon in both its pictures.
+        const QList<QSize> sizes = window.windowIcon().availableSizes();
+        EXPECT_TRUE(sizes.contains(QSize(16, 16)));
+        EXPECT_TRUE(sizes.contains(QSize(32, 32)));
+
+        // The caption beside at least an icon and a close button, each a line square.
+        EXPECT_GE(window.width(),
+                  captionMetrics.horizontalAdvance(caption) + 2 * captionMetrics.height());
+        // The widest number shows whole in the window's own font.
+        const auto* label = window.findChild<QLabel*>();
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), widest);
+        EXPECT_GE(label->width(), QFontMetrics(label->font()).horizontalAdvance(widest));
+        widths.push_back(window.width());
+    }
+    EXPECT_GT(widths.back(), widths.front()) << "the long caption did not widen the window";
 }
 
 TEST_F(LoadProgressTest, AQuickLoadShowsNoProgressWindowAndAMessageComesAfterIt) {
