@@ -4,9 +4,10 @@
 
 namespace quillet {
 
-BusyWork::BusyWork(std::string caption, std::chrono::milliseconds progressDelay)
-    : caption_(std::move(caption)), started_(Clock::now()), lastLook_(started_),
-      progressDelay_(progressDelay) {}
+BusyWork::BusyWork(std::string caption, std::chrono::milliseconds progressDelay,
+                   std::string widestText)
+    : caption_(std::move(caption)), widestText_(std::move(widestText)), started_(Clock::now()),
+      lastLook_(started_), progressDelay_(progressDelay) {}
 
 BusyWork::~BusyWork() = default;
 
@@ -16,7 +17,7 @@ bool BusyWork::Continue(double share, const std::function<std::string()>& text) 
     if (now - lastLook_ < kMessageInterval && progressDelay_.count() > 0) return true;
     lastLook_ = now;
     if (progress_ == nullptr && now - started_ >= progressDelay_) {
-        progress_ = std::make_unique<TProgressWindow>(caption_);
+        progress_ = std::make_unique<TProgressWindow>(caption_, widestText_);
         hold_.Allow(*progress_);
     }
     if (progress_ != nullptr) {

@@ -23,8 +23,10 @@ public:
     /// a second.
     static constexpr std::chrono::milliseconds kMessageInterval{25};
 
-    /// `caption` names the progress window, which shows once the work has run `progressDelay`.
-    BusyWork(std::string caption, std::chrono::milliseconds progressDelay);
+    /// `caption` names the progress window, which shows once the work has run `progressDelay`,
+    /// wide enough for `widestText`.
+    BusyWork(std::string caption, std::chrono::milliseconds progressDelay,
+             std::string widestText = {});
     BusyWork(const BusyWork&) = delete;
     BusyWork& operator=(const BusyWork&) = delete;
     ~BusyWork();
@@ -41,6 +43,7 @@ private:
     using Clock = std::chrono::steady_clock;
 
     std::string caption_;
+    std::string widestText_;
     Clock::time_point started_;
     Clock::time_point lastLook_;
     std::chrono::milliseconds progressDelay_;

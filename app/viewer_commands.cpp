@@ -80,7 +80,8 @@ void ViewerCommands::findNext(const FindRequest& request) {
     LogListModel& model = form_.Model();
     std::optional<LogListModel::Found> found;
     {
-        BusyWork work("Finding \u2013 " + request.text, commandProgressDelay);
+        BusyWork work("Finding \u2013 " + request.text, commandProgressDelay,
+                      rowsLookedAt(1.0, model.rowCount()));
         found = model.find(RowQuery{request.text, request.matchCase, -1}, form_.List->SelectedRow(),
                            request.down, [&](double share) {
                                return !work.Continue(
@@ -126,7 +127,8 @@ void ViewerCommands::applyFilter(const FilterRequest& request) {
     const int selected = form_.List->SelectedRow();
     const int tableRow = selected >= 0 ? model.tableRow(selected) : -1;
     try {
-        BusyWork work("Filtering \u2013 " + request.text, commandProgressDelay);
+        BusyWork work("Filtering \u2013 " + request.text, commandProgressDelay,
+                      rowsLookedAt(1.0, model.table().rowCount()));
         const bool filtered =
             model.filter(RowQuery{request.text, request.matchCase, request.column}, request.invert,
                          [&](double share) {
