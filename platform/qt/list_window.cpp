@@ -422,6 +422,28 @@ std::optional<ListCommand> commandOf(const QKeyEvent& event) {
 
 } // namespace
 
+std::optional<int> ListWindow::firstSelectedRow(const QKeyEvent& event) const {
+    // With nothing selected the moving keys start from before the first row, as a list of the
+    // other system does, rather than from the row Qt makes current without selecting it.
+    const int rows = model_->rowCount();
+    if (rows == 0 || selectedRow() >= 0 ||
+        (event.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return std::nullopt;
+    switch (event.key()) {
+    case Qt::Key_Down:
+    case Qt::Key_Up:
+    case Qt::Key_Home:
+    case Qt::Key_PageUp:
+        return 0;
+    case Qt::Key_End:
+        return rows - 1;
+    case Qt::Key_PageDown:
+        return std::min(rows, pageRows()) - 1;
+    default:
+        return std::nullopt;
+    }
+}
+
 void ListWindow::giveCommand(ListCommand command) {
     carryOut(*this, facade_, command);
 }
@@ -482,6 +504,10 @@ void ListWindow::contextMenuEvent(QContextMenuEvent* event) {
 void ListWindow::keyPressEvent(QKeyEvent* event) {
     if (const std::optional<ListCommand> command = commandOf(*event)) {
         giveCommand(*command);
+        return;
+    }
+    if (const std::optional<int> row = firstSelectedRow(*event)) {
+        selectRow(*row, -1);
         return;
     }
     if (event->key() == Qt::Key_F10 &&

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 
 #include <memory>
+#include <optional>
 
 class QHeaderView;
 
@@ -115,6 +116,8 @@ private:
     [[nodiscard]] int topRow() const;
     /// Rows that fit wholly in the viewport, at least one.
     [[nodiscard]] int pageRows() const;
+    /// The row a moving key selects while no row is selected, if the key is one.
+    [[nodiscard]] std::optional<int> firstSelectedRow(const QKeyEvent& event) const;
     [[nodiscard]] int rowAt(int y) const;
     void fitRowsToFont();
     /// Tells the model how many rows fit in int pixels at the current row height.

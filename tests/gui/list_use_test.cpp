@@ -79,6 +79,55 @@ TEST_F(ListUseTest, CopiesTheSelectedRowAsOneTabSeparatedLine) {
     EXPECT_EQ(run.status, 0);
 }
 
+TEST_F(ListUseTest, WithNothingSelectedTheMovingKeysStartBeforeTheFirstRow) {
+    writeDefinition(sampleDefinition());
+    LogBytes log;
+    log.raw({'Q', 'L'});
+    for (int row = 0; row < 60; ++row) {
+        log.raw({0xFF});
+        log.text(0x01, "row");
+    }
+    dir.write(kLogName, log.bytes());
+    const ViewerRun run = runViewer([](TMainForm& form) {
+        backend::ListWindow& list = form.List->Window();
+        list.setFocus();
+        ASSERT_EQ(form.List->SelectedRow(), -1) << "nothing selected at start";
+        QClipboard& clipboard = *QGuiApplication::clipboard();
+        clipboard.setText("before");
+        QTest::keyClick(&list, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(clipboard.text(), "before") << "Ctrl+C with nothing selected copies nothing";
+
+        const int page = list.viewport()->height() / list.rowHeight();
+        ASSERT_GT(page, 1);
+        ASSERT_LT(page, 60);
+        struct Case {
+            const char* name;
+            Qt::Key key;
+            int row;
+        };
+        const Case cases[] = {
+            {"Down", Qt::Key_Down, 0},
+            {"Up", Qt::Key_Up, 0},
+            {"Home", Qt::Key_Home, 0},
+            {"End", Qt::Key_End, 59},
+            {"Page Down", Qt::Key_PageDown, page - 1},
+        };
+        for (const Case& c : cases) {
+            // As at start: nothing selected, while Qt keeps a current row of its own.
+            list.selectionModel()->clearSelection();
+            list.selectionModel()->setCurrentIndex(list.Model().index(5, 0),
+                                                   QItemSelectionModel::NoUpdate);
+            ASSERT_EQ(form.List->SelectedRow(), -1);
+            QTest::keyClick(&list, c.key);
+            EXPECT_EQ(form.List->SelectedRow(), c.row) << c.name;
+        }
+        // Once a row is selected the keys move from it.
+        QTest::keyClick(&list, Qt::Key_Down);
+        EXPECT_EQ(form.List->SelectedRow(), page);
+    });
+    EXPECT_EQ(run.status, 0);
+}
+
 TEST_F(ListUseTest, RowNumbersOfSevenDigitsShowWholeInTheDefaultColumn) {
     const ViewerRun run = runViewer([](TMainForm& form) {
         backend::ListWindow& list = form.List->Window();
