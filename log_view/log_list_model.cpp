@@ -160,6 +160,11 @@ int LogListModel::fittingWidth(int column, const TextMeasure& measure) const {
     return widest;
 }
 
+int LogListModel::leastWidth(int column, const TextMeasure& measure) const {
+    if (column != 0 || rowCount() == 0) return 0;
+    return measure.width(TextPlace::Cell, std::to_string(tableRow(rowCount() - 1) + 1));
+}
+
 int LogListModel::typedRow(std::string_view typed, int start, int firstOnScreen, int lastOnScreen,
                            const std::function<bool(std::string_view caption)>& begins) const {
     class ShownRows final : public TypeAheadRows {

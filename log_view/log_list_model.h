@@ -81,6 +81,8 @@ public:
     [[nodiscard]] std::string copyText(int row, bool withCaptions,
                                        std::string_view lineEnd) const override;
     [[nodiscard]] int fittingWidth(int column, const TextMeasure& measure) const override;
+    /// The "#" column's: room for the last row's number, the longest.
+    [[nodiscard]] int leastWidth(int column, const TextMeasure& measure) const override;
     [[nodiscard]] int
     typedRow(std::string_view typed, int start, int firstOnScreen, int lastOnScreen,
              const std::function<bool(std::string_view caption)>& begins) const override;

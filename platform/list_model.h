@@ -73,6 +73,13 @@ public:
                                                std::string_view lineEnd) const = 0;
     /// The width that shows `column`'s caption and its texts whole, as `measure` measures them.
     [[nodiscard]] virtual int fittingWidth(int column, const TextMeasure& measure) const = 0;
+    /// The width below which the view widens `column` whenever rows come, as `measure` measures
+    /// it: room for texts that must always show whole. 0 for none.
+    [[nodiscard]] virtual int leastWidth(int column, const TextMeasure& measure) const {
+        (void)column;
+        (void)measure;
+        return 0;
+    }
     /// Where typing `typed` in the list goes, looking from `start` on and among the rows on
     /// screen (`firstOnScreen` to `lastOnScreen`) where it must; `begins` says whether a caption
     /// begins with the typed text as the window compares texts. -1 for nowhere.

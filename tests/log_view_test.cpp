@@ -130,6 +130,15 @@ TEST_F(LogListModelTest, FitsAColumnToItsCaptionAndTheTextsThatCouldBeWidest) {
                 << row << ", " << column;
     }
     EXPECT_TRUE(isTextCut(measure, TextPlace::Cell, "Pump start", 10 * 10 + 3));
+
+    // The "#" column always has room for the last row's own number, edits or not.
+    EXPECT_EQ(model.leastWidth(0, measure), 1 * 10 + 4);
+    for (int row = 0; row < 10; ++row)
+        model.table().startRow();
+    EXPECT_EQ(model.leastWidth(0, measure), 2 * 10 + 4) << "row 14";
+    model.showRows({0, 1});
+    EXPECT_EQ(model.leastWidth(0, measure), 1 * 10 + 4) << "row 2 is the last shown";
+    EXPECT_EQ(model.leastWidth(1, measure), 0) << "other columns keep any width";
 }
 
 /// A proportional font: "W" 20 pixels wide, "i" 4, "é" 9, every other character 10, plus 6 of

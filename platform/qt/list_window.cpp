@@ -75,6 +75,7 @@ ListWindow::ListWindow(QWidget* parent)
         showModelWidths();
     });
     connect(model_, &QAbstractItemModel::columnsInserted, this, [this] { showModelWidths(); });
+    connect(model_, &QAbstractItemModel::rowsInserted, this, [this] { keepLeastWidths(); });
 
     setHorizontalScrollMode(ScrollPerPixel);
     setVerticalScrollMode(ScrollPerItem);
@@ -102,8 +103,20 @@ void ListWindow::showModelWidths() {
     if (source == nullptr) return;
     for (int column = 0; column < source->columnCount(); ++column)
         header_->resizeSection(column, source->columnWidth(column));
+    keepLeastWidths();
     updateGeometries();
     viewport()->update();
+}
+
+void ListWindow::keepLeastWidths() {
+    const ListModel* source = model_->source();
+    if (source == nullptr) return;
+    for (int column = 0; column < header_->count(); ++column) {
+        // Through the header, which tells the model of the width as a drag would.
+        if (const int least = source->leastWidth(column, *measure_);
+            header_->sectionSize(column) < least)
+            header_->resizeSection(column, least);
+    }
 }
 
 void ListWindow::setGridLines(bool on) {

@@ -125,6 +125,8 @@ private:
     void paintGrid(QPainter& painter, int firstRow, int lastRow) const;
     /// Each column as wide as the model says.
     void showModelWidths();
+    /// Widens the columns narrower than the model wants them whatever their width.
+    void keepLeastWidths();
     /// The whole text as a tooltip when `shown` is cut off in its column; otherwise none.
     void tipWhenCutOff(const QPoint& at, TextPlace place, const QString& shown, int columnWidth,
                        QWidget* over, const QRect& area);

@@ -147,6 +147,18 @@ void ListWindow::showRowCount() {
     const int rows = model_ != nullptr ? model_->rowCount() : 0;
     if (!ListView_SetItemCountEx(window_, rows, LVSICF_NOSCROLL))
         throw std::length_error("the list view refused the rows");
+    keepLeastWidths();
+}
+
+void ListWindow::keepLeastWidths() {
+    if (model_ == nullptr) return;
+    for (int column = 0; column < shownColumns_; ++column) {
+        if (const int least = model_->leastWidth(column, Measure(*this));
+            ListView_GetColumnWidth(window_, column) < least) {
+            ListView_SetColumnWidth(window_, column, least);
+            model_->setColumnWidth(column, unscaled(least, dpi_));
+        }
+    }
 }
 
 int ListWindow::columnWidth(int column) const {

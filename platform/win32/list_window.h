@@ -100,6 +100,8 @@ private:
     void rowChanged(int row) override { ListView_RedrawItems(window_, row, row); }
 
     void showTable();
+    /// Widens the columns narrower than the model wants them whatever their width.
+    void keepLeastWidths();
     void showRowCount();
     void showText(NMLVDISPINFOW& request);
     [[nodiscard]] int findRow(const NMLVFINDITEMW& request) const;

@@ -10,6 +10,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFont>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QTest>
@@ -134,6 +136,36 @@ TEST_F(ListUseTest, RowNumbersOfSevenDigitsShowWholeInTheDefaultColumn) {
         const int room = LogTable::kDefaultColumnWidth - list.cellPadding();
         EXPECT_LE(list.fontMetrics().horizontalAdvance(QStringLiteral("9999999")), room)
             << "face " << QFontInfo(list.font()).family().toStdString();
+    });
+    EXPECT_EQ(run.status, 0);
+}
+
+TEST_F(ListUseTest, TheNumberColumnWidensOnlyWhenTheLastRowNumberWouldBeCut) {
+    writeDefinition(sampleDefinition());
+    LogBytes log;
+    log.raw({'Q', 'L'});
+    for (int row = 0; row < 1234; ++row) {
+        log.raw({0xFF});
+        log.text(0x01, "row");
+    }
+    dir.write(kLogName, log.bytes());
+    const ViewerRun run = runViewer([](TMainForm& form) {
+        backend::ListWindow& list = form.List->Window();
+        EXPECT_EQ(form.List->Columns()[0].Width(), LogTable::kDefaultColumnWidth)
+            << "four digits fit the designed width";
+        // In a font where they do not, the column widens to the last number whenever the rows
+        // are shown afresh.
+        QFont large = list.font();
+        large.setPixelSize(40);
+        list.setFont(large);
+        form.Model().showAllRows();
+        const int needed =
+            QFontMetrics(large).horizontalAdvance(QStringLiteral("1234")) + list.cellPadding();
+        EXPECT_EQ(form.List->Columns()[0].Width(), needed);
+        EXPECT_EQ(form.Model().columnWidth(0), needed) << "the model keeps the width it shows";
+        // A width the program sets is taken as it is.
+        form.List->Columns()[0].SetWidth(30);
+        EXPECT_EQ(form.List->Columns()[0].Width(), 30);
     });
     EXPECT_EQ(run.status, 0);
 }
