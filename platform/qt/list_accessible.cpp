@@ -1,7 +1,7 @@
 #include "platform/qt/list_accessible.h"
 
-#include "platform/qt/list_window.h"
 #include "platform/qt/list_model_adapter.h"
+#include "platform/qt/list_window.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -2,6 +2,7 @@
 
 #include "platform/qt/first_cell_selection.h"
 #include "platform/qt/list_accessible.h"
+#include "platform/qt/list_header.h"
 #include "platform/qt/list_model_adapter.h"
 
 #include <QApplication>
@@ -40,8 +41,8 @@ private:
 };
 
 ListWindow::ListWindow(QWidget* parent)
-    : QAbstractItemView(parent), model_(new ListModelAdapter(this)),
-      header_(new QHeaderView(Qt::Horizontal, this)), measure_(std::make_unique<Measure>(*this)) {
+    : QAbstractItemView(parent), model_(new ListModelAdapter(this)), header_(new ListHeader(this)),
+      measure_(std::make_unique<Measure>(*this)) {
     setModel(model_);
     QItemSelectionModel* plain = selectionModel();
     setSelectionModel(new FirstCellSelection(model_, this));
@@ -50,6 +51,7 @@ ListWindow::ListWindow(QWidget* parent)
     header_->setModel(model_);
     // The width a column has until its model says otherwise.
     header_->setDefaultSectionSize(50);
+    // Any width the program sets is taken as it is; a drag has its own limit (below).
     header_->setMinimumSectionSize(0);
     header_->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     // The table's widths rule: nothing is sized to its contents, and headings do not sort.
@@ -63,6 +65,11 @@ ListWindow::ListWindow(QWidget* parent)
     connect(header_, &QHeaderView::sectionHandleDoubleClicked, this,
             [this](int column) { fitColumn(column); });
     connect(header_, &QHeaderView::sectionResized, this, [this](int column, int, int width) {
+        // A divider dragged left stops where it can still be grabbed again.
+        if (header_->dragging() && width < kLeastDraggedWidth) {
+            header_->resizeSection(column, kLeastDraggedWidth);
+            return;
+        }
         if (ListModel* source = model_->source()) source->setColumnWidth(column, width);
         updateGeometries();
         viewport()->update();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/list_view.h"
+#include "platform/qt/list_header.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -26,6 +27,9 @@ class ListWindow : public QAbstractItemView {
     Q_PROPERTY(bool gridLines READ gridLines WRITE setGridLines)
 
 public:
+    /// The narrowest a divider drag leaves a column: its divider still easy to grab.
+    static constexpr int kLeastDraggedWidth = 8;
+
     explicit ListWindow(QWidget* parent = nullptr);
     ~ListWindow() override;
 
@@ -132,7 +136,7 @@ private:
                        QWidget* over, const QRect& area);
 
     ListModelAdapter* model_;
-    QHeaderView* header_;
+    ListHeader* header_;
     bool gridLines_ = false;
     int rowHeight_ = 1;
     int markedRow_ = -1;

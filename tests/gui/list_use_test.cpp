@@ -14,6 +14,9 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QStyleOptionHeader>
 #include <QTest>
 #include <QToolTip>
 
@@ -166,6 +169,75 @@ TEST_F(ListUseTest, TheNumberColumnWidensOnlyWhenTheLastRowNumberWouldBeCut) {
         // A width the program sets is taken as it is.
         form.List->Columns()[0].SetWidth(30);
         EXPECT_EQ(form.List->Columns()[0].Width(), 30);
+    });
+    EXPECT_EQ(run.status, 0);
+}
+
+TEST_F(ListUseTest, ADraggedDividerStopsWhereItCanBeGrabbedAgain) {
+    writeDefinition(sampleDefinition());
+    dir.write(kLogName, sampleLog().bytes());
+    const ViewerRun run = runViewer([](TMainForm& form) {
+        backend::ListWindow& list = form.List->Window();
+        QHeaderView& header = *list.horizontalHeader();
+        const int divider = header.sectionViewportPosition(1) + header.sectionSize(1) - 1;
+        const int y = header.height() / 2;
+        QTest::mousePress(header.viewport(), Qt::LeftButton, {}, QPoint(divider, y));
+        QTest::mouseMove(header.viewport(), QPoint(divider - 40, y));
+        QTest::mouseMove(header.viewport(), QPoint(header.sectionViewportPosition(1) - 20, y));
+        QTest::mouseRelease(header.viewport(), Qt::LeftButton, {},
+                            QPoint(header.sectionViewportPosition(1) - 20, y));
+        EXPECT_EQ(form.List->Columns()[1].Width(), backend::ListWindow::kLeastDraggedWidth);
+        // The program's own widths read back exactly, however small.
+        for (const int width : {0, 3, 50}) {
+            form.List->Columns()[1].SetWidth(width);
+            EXPECT_EQ(form.List->Columns()[1].Width(), width);
+        }
+    });
+    EXPECT_EQ(run.status, 0);
+}
+
+TEST_F(ListUseTest, AHeadingTooLongForItsColumnEndsInAnEllipsis) {
+    writeDefinition(sampleDefinition());
+    dir.write(kLogName, sampleLog().bytes());
+    const ViewerRun run = runViewer([](TMainForm& form) {
+        backend::ListWindow& list = form.List->Window();
+        QHeaderView& header = *list.horizontalHeader();
+        form.List->Columns()[1].SetWidth(60);
+        // The heading painted alone, and the same heading painted with the text "Sen…".
+        const auto painted = [&](const QString& text) {
+            QPixmap picture(header.sectionSize(1), header.height());
+            picture.fill(Qt::white);
+            QPainter painter(&picture);
+            QStyleOptionHeader option;
+            option.initFrom(&header);
+            option.rect = QRect(0, 0, picture.width(), picture.height());
+            option.text = text;
+            option.textAlignment = header.defaultAlignment();
+            option.state |= QStyle::State_Raised;
+            header.style()->drawControl(QStyle::CE_HeaderLabel, &option, &painter, &header);
+            return picture.toImage();
+        };
+        const int margin = header.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &header);
+        const QString elided =
+            header.fontMetrics().elidedText("Sensor (s01)", Qt::ElideRight, 60 - 2 * margin);
+        EXPECT_TRUE(elided.endsWith(QChar(0x2026))) << elided.toStdString();
+        QPixmap shown =
+            header.grab(QRect(header.sectionViewportPosition(1), 0, 60, header.height()));
+        // The label's pixels are the elided text's: compare the text's area only.
+        const QImage expected = painted(elided);
+        const QImage actual = shown.toImage().convertToFormat(expected.format());
+        int differing = 0;
+        const QRect text(margin, 2, 60 - 2 * margin, header.height() - 4);
+        const QImage hardCut = painted("Sensor (s01)");
+        int differingFromHardCut = 0;
+        for (int y = text.top(); y <= text.bottom(); ++y) {
+            for (int x = text.left(); x <= text.right(); ++x) {
+                const bool dark = qGray(actual.pixel(x, y)) < 128;
+                differing += dark != (qGray(expected.pixel(x, y)) < 128);
+                differingFromHardCut += dark != (qGray(hardCut.pixel(x, y)) < 128);
+            }
+        }
+        EXPECT_LT(differing, differingFromHardCut) << "the heading looks like its elided text";
     });
     EXPECT_EQ(run.status, 0);
 }
