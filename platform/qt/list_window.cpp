@@ -10,6 +10,8 @@
 #include <QContextMenuEvent>
 #include <QEvent>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -40,10 +42,32 @@ private:
     const ListWindow& list_;
 };
 
+namespace {
+
+/// The cells' painting and their editor: an editor with a frame and a background of its own, so
+/// that where it grows over the next cell it covers it whole instead of running into its text.
+class CellDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+            line->setFrame(true);
+            line->setAutoFillBackground(true);
+        }
+        return editor;
+    }
+};
+
+} // namespace
+
 ListWindow::ListWindow(QWidget* parent)
     : QAbstractItemView(parent), model_(new ListModelAdapter(this)), header_(new ListHeader(this)),
       measure_(std::make_unique<Measure>(*this)) {
     setModel(model_);
+    setItemDelegate(new CellDelegate(this));
     QItemSelectionModel* plain = selectionModel();
     setSelectionModel(new FirstCellSelection(model_, this));
     delete plain;
