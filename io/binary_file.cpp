@@ -59,6 +59,19 @@ bool BinaryFile::startAt(std::uint64_t offset) {
     return true;
 }
 
+std::size_t BinaryFile::readUnbuffered(std::uint8_t* out, std::size_t count) {
+    if (next_ != end_ || file_ == nullptr) return read(out, count);
+    std::size_t done = 0;
+    while (done < count) {
+        const ReadCount part = file_->read(out + done, count - done);
+        done += part.bytes;
+        if (part.failed) throw LogReadError(bufferStart_ + done);
+        if (part.bytes == 0) break;
+    }
+    bufferStart_ += done;
+    return done;
+}
+
 std::size_t BinaryFile::read(std::uint8_t* out, std::size_t count) {
     std::size_t done = 0;
     while (done < count) {

@@ -83,6 +83,11 @@ public:
         return *next_;
     }
 
+    /// Reads up to `count` bytes straight into `out`, without filling the read buffer, which
+    /// must hold nothing unread: a few bytes before a jump then cost no buffer's worth of
+    /// reading. Returns how many there were.
+    std::size_t readUnbuffered(std::uint8_t* out, std::size_t count);
+
     /// Reads up to `count` bytes into `out`; returns how many there were.
     std::size_t read(std::uint8_t* out, std::size_t count);
 

@@ -209,7 +209,9 @@ ReadResult readRecords(BinaryFile& log, const LogDefinition& definition, LogTabl
     if (resume != nullptr) {
         resume->marker = marker;
         resume->identity = log.identity();
-        resume->resumeAt = end.resumeAt;
+        // A log that ended inside its header goes on after the header, not in it.
+        resume->resumeAt =
+            std::max(end.resumeAt, static_cast<std::uint64_t>(definition.headerLength));
         resume->readTo = log.position();
     }
     return stopped ? ReadResult::Stopped : ReadResult::Read;
