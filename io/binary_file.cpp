@@ -49,6 +49,9 @@ bool BinaryFile::startAt(std::uint64_t offset) {
         next_ = buffer_.data() + (offset - bufferStart_);
         return true;
     }
+    // A seek goes past the end without a word.
+    if (const std::optional<std::uint64_t> size = file_->size(); size && offset > *size)
+        return false;
     if (!file_->seek(offset)) {
         if (offset < position()) return false; // no way back
         const std::uint64_t distance = offset - position();
