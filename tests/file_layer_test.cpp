@@ -153,8 +153,10 @@ TEST(SystemFiles, TellAFilesSizeAndIdentityByNameAndAnotherFileUnderItsName) {
     ASSERT_TRUE(status);
     EXPECT_EQ(status->size, 5000u);
     ASSERT_TRUE(status->identity);
-    BinaryFile opened(path);
-    EXPECT_EQ(opened.identity(), status->identity) << "by name as when opened";
+    {
+        const BinaryFile opened(path);
+        EXPECT_EQ(opened.identity(), status->identity) << "by name as when opened";
+    }
 
     // Made beside it and moved over it: the name now leads to another file.
     dir.write("other.log", pattern(10));
