@@ -1,6 +1,7 @@
 // quillet-dump: runs the viewer's load without a window and writes the table it produced.
 
 #include "dump/definition_check.h"
+#include "dump/follow_output.h"
 #include "export/table_export.h"
 #include "find/row_match.h"
 #include "load/load_host.h"
@@ -12,12 +13,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifdef _WIN32
@@ -81,6 +84,15 @@ int writeCheckReport(const std::string& definitionPath) {
     return kFailed;
 }
 
+/// Whether --follow waits for the log before it follows it: while there is none, or while it
+/// is shorter than its version bytes (made, but its header not written yet).
+bool waitsForLog(const quillet::LoadResult& result) {
+    if (result.outcome == quillet::LoadOutcome::NoLog) return true;
+    if (result.outcome != quillet::LoadOutcome::WrongVersion) return false;
+    const auto status = quillet::systemFiles().status(result.logFileName);
+    return status && status->size < 2;
+}
+
 /// The column --column names: a number as --check lists the columns (1 is the first after the
 /// row numbers), or a caption, the first column of that caption; none when it names none.
 std::optional<int> columnNamed(const quillet::LogTable& table, const std::string& name) {
@@ -121,9 +133,13 @@ int main(int argc, char** argv) {
                  "against the current directory.\n\n"
                  "With --check it writes a report of the definition and the log's version\n"
                  "instead.\n\n"
+                 "With --follow it goes on writing rows as the log grows, until it is\n"
+                 "interrupted; a log that does not exist yet is waited for.\n\n"
                  "Exit status: 0 table filled; 1 log corrupted or of the wrong version;\n"
                  "2 usage error; 3 definition or log file could not be opened;\n"
                  "4 the table could not be written (wins over every other status).\n"
+                 "With --follow: 1 also when the log shrinks, is replaced or is written\n"
+                 "anew while it is followed.\n"
                  "With --check: 0 definition well-formed and the log's version matches,\n"
                  "warnings or not; 1 definition malformed, or the log's version differs or\n"
                  "is cut short; 2, 3 and 4 as above (4: the report could not be written).",
@@ -133,9 +149,12 @@ int main(int argc, char** argv) {
     bool byteOrderMark = false;
     bool check = false;
     std::string definitionPath = "quillet.def";
-    auto* formatOption = app.add_option("--format", format, "Output format")
-                             ->check(CLI::IsMember({"csv", "json"}))
-                             ->capture_default_str();
+    auto* formatOption =
+        app.add_option("--format", format,
+                       "Output format: csv, json, or jsonl (JSON Lines: a line of columns, a "
+                       "line per row, a line of the outcome)")
+            ->check(CLI::IsMember({"csv", "json", "jsonl"}))
+            ->capture_default_str();
     auto* encodingOption =
         app.add_option("--encoding", encoding,
                        "shown: UTF-8 as the viewer on this system shows the texts; bytes: "
@@ -148,6 +167,14 @@ int main(int argc, char** argv) {
                  "Write no table but a report: the definition's settings, each column's tags "
                  "and rendering, warnings about captions, and whether the log's version "
                  "matches (the log's body is not read)");
+    bool follow = false;
+    auto* followOption = app.add_flag(
+        "--follow", follow,
+        "Go on writing rows as the log grows (csv or jsonl): a row once the next record starts "
+        "or the log has not grown for 2 seconds, again with its number if fields arrive for it "
+        "later; columns that appear later are further CSV cells (said once on standard error) "
+        "or a new columns line. Waits for a log that does not exist yet; ends with status 1 "
+        "when the log shrinks or is replaced");
     std::string filterText;
     std::string filterColumn;
     bool matchCase = false;
@@ -166,7 +193,8 @@ int main(int argc, char** argv) {
         "--invert", invert, "With --filter: write the rows that do not hold the text instead");
     app.add_option("DEFINITION", definitionPath, "Definition file")->capture_default_str();
     constexpr const char* kUsageLine =
-        "usage: quillet-dump [--format csv|json] [--encoding shown|bytes] [--bom]\n"
+        "usage: quillet-dump [--format csv|json|jsonl] [--encoding shown|bytes] [--bom]\n"
+        "                    [--follow]\n"
         "                    [--filter TEXT [--column COLUMN] [--match-case] [--invert]]\n"
         "                    [DEFINITION]\n"
         "       quillet-dump --check [DEFINITION]\n";
@@ -182,10 +210,11 @@ int main(int argc, char** argv) {
     const std::size_t filterOptions = filterOption->count() + columnOption->count() +
                                       matchCaseOption->count() + invertOption->count();
     if (check) {
-        if (formatOption->count() + encodingOption->count() + bomOption->count() + filterOptions >
+        if (formatOption->count() + encodingOption->count() + bomOption->count() +
+                followOption->count() + filterOptions >
             0) {
             std::cerr << "quillet-dump: --check writes no table: no --format, --encoding, "
-                         "--bom or filter option goes with it\n"
+                         "--bom, --follow or filter option goes with it\n"
                       << kUsageLine;
             return kUsage;
         }
@@ -200,13 +229,32 @@ int main(int argc, char** argv) {
         std::cerr << "quillet-dump: --bom goes with CSV in the shown encoding only\n" << kUsageLine;
         return kUsage;
     }
+    if (follow && format == "json") {
+        std::cerr << "quillet-dump: --follow writes rows as they come: csv or jsonl, not json\n"
+                  << kUsageLine;
+        return kUsage;
+    }
     const auto textEncoding =
         encoding == "bytes" ? quillet::TextEncoding::Bytes : quillet::TextEncoding::Shown;
 
     quillet::LogTable table;
     DumpHost host;
-    const auto result = quillet::runLoad(definitionPath, table, host);
+    auto result = quillet::runLoad(definitionPath, table, host);
+    if (follow) {
+        bool told = false;
+        while (waitsForLog(result)) {
+            if (!told) {
+                std::cerr << "quillet-dump: waiting for log file '" << result.logFileName << "'\n";
+                told = true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            table = quillet::LogTable();
+            host = DumpHost();
+            result = quillet::runLoad(definitionPath, table, host);
+        }
+    }
     std::optional<std::vector<int>> kept;
+    std::optional<quillet::RowQuery> query;
     if (filterOption->count() > 0) {
         const std::optional<int> column =
             filterColumn.empty() ? std::optional<int>(-1) : columnNamed(table, filterColumn);
@@ -217,17 +265,25 @@ int main(int argc, char** argv) {
                           << '\n';
             return kUsage;
         }
-        kept = keptRows(
-            table, quillet::RowQuery{quillet::shownText(filterText), matchCase, *column}, invert);
+        query = quillet::RowQuery{quillet::shownText(filterText), matchCase, *column};
+        if (!follow) kept = keptRows(table, *query, invert);
     }
     const std::vector<int>* rows = kept ? &*kept : nullptr;
     // The buffer already writes in large pieces; a second one in the stream would only delay
     // a write error past the point where it can be told apart.
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     quillet::FileSink sink(stdout);
+    if (follow && result.outcome == quillet::LoadOutcome::Filled) {
+        const quillet::FollowSettings settings{format == "jsonl" ? quillet::StreamFormat::JsonLines
+                                                                 : quillet::StreamFormat::Csv,
+                                               textEncoding, byteOrderMark, query, invert};
+        return quillet::followLog(table, result, settings, sink, endForWriteError);
+    }
     {
         quillet::OutputBuffer out(sink);
-        if (format == "json") {
+        if (format == "jsonl") {
+            quillet::writeJsonLines(table, result.outcome, host.message, out, textEncoding, rows);
+        } else if (format == "json") {
             quillet::writeJson(table, result.outcome, host.message, out, textEncoding, rows);
         } else {
             if (byteOrderMark) out.append("\xEF\xBB\xBF");

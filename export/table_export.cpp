@@ -505,15 +505,102 @@ std::string_view outcomeName(LoadOutcome outcome) {
     return "corrupted";
 }
 
-void writeCsv(const LogTable& table, OutputBuffer& out, TextEncoding encoding,
-              const std::vector<int>* rows) {
-    Encoder encode(encoding);
+namespace {
+
+/// The CSV line of column captions.
+void writeCsvCaptions(const LogTable& table, OutputBuffer& out, Encoder& encode) {
     for (int column = 0; column < table.columnCount(); ++column) {
         if (column > 0) out.append(Csv::kCellSeparator);
         writeText<Csv>(out, encode, table.columnCaption(column));
     }
     out.append(Csv::kRowEnd);
+}
+
+} // namespace
+
+void writeCsv(const LogTable& table, OutputBuffer& out, TextEncoding encoding,
+              const std::vector<int>* rows) {
+    Encoder encode(encoding);
+    writeCsvCaptions(table, out, encode);
     writeRows<Csv>(table, out, encode, rows);
+}
+
+RowStream::RowStream(const LogTable& table, OutputBuffer& out, StreamFormat format,
+                     TextEncoding encoding)
+    : table_(table), out_(out), format_(format), encoding_(encoding) {}
+
+void RowStream::writeColumns() {
+    Encoder encode(encoding_);
+    if (format_ == StreamFormat::Csv) {
+        writeCsvCaptions(table_, out_, encode);
+        return;
+    }
+    out_.append("{\"columns\": [");
+    for (int column = 0; column < table_.columnCount(); ++column) {
+        if (column > 0) out_.append(Json::kCellSeparator);
+        writeText<Json>(out_, encode, table_.columnCaption(column));
+    }
+    out_.append("]}\n");
+}
+
+void RowStream::writeRow(int row) {
+    Encoder encode(encoding_);
+    table_.rowFields(row, fields_);
+    const std::string* edited = table_.editedCaption(row);
+    const auto number = [&](char* p) {
+        return writeDecimal(p, static_cast<std::uint32_t>(row) + 1);
+    };
+    if (format_ == StreamFormat::Csv) {
+        // As writeRows writes a row: a caption, then a separator before each cell.
+        if (edited != nullptr)
+            writeText<Csv>(out_, encode, *edited);
+        else
+            out_.commit(renderedText<Csv>(out_.room(2 + kDecimalRoom), 0, number));
+        writeCells(out_, fields_, Csv::kRowEnd, [&](char* p, std::size_t column, Field field) {
+            *p++ = ',';
+            return writeCell<Csv>(p, encode, table_.columnRendering(static_cast<int>(column)),
+                                  field);
+        });
+        return;
+    }
+    out_.append("{\"row\": ");
+    out_.commit(number(out_.room(kDecimalRoom)));
+    out_.append(", \"caption\": ");
+    if (edited != nullptr)
+        writeText<Json>(out_, encode, *edited);
+    else
+        out_.commit(renderedText<Json>(out_.room(2 + kDecimalRoom), 0, number));
+    out_.append(", \"cells\": [");
+    writeCells(out_, fields_, "]}\n", [&](char* p, std::size_t column, Field field) {
+        if (column > 1) {
+            for (const char c : Json::kCellSeparator)
+                *p++ = c;
+        }
+        return writeCell<Json>(p, encode, table_.columnRendering(static_cast<int>(column)), field);
+    });
+}
+
+void RowStream::writeOutcome(std::string_view outcome, std::string_view message) {
+    Encoder encode(encoding_);
+    out_.append("{\"outcome\": ");
+    writeText<Json>(out_, encode, outcome);
+    out_.append(", \"message\": ");
+    writeText<Json>(out_, encode, message);
+    out_.append("}\n");
+}
+
+void writeJsonLines(const LogTable& table, LoadOutcome outcome, std::string_view message,
+                    OutputBuffer& out, TextEncoding encoding, const std::vector<int>* rows) {
+    RowStream stream(table, out, StreamFormat::JsonLines, encoding);
+    stream.writeColumns();
+    if (rows != nullptr) {
+        for (const int row : *rows)
+            stream.writeRow(row);
+    } else {
+        for (int row = 0; row < table.rowCount(); ++row)
+            stream.writeRow(row);
+    }
+    stream.writeOutcome(outcomeName(outcome), message);
 }
 
 void writeJson(const LogTable& table, LoadOutcome outcome, std::string_view message,

@@ -3,7 +3,9 @@
 #include "export/output_buffer.h"
 #include "load/load_sequence.h"
 
+#include <cstdint>
 #include <ostream>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -39,5 +41,42 @@ void writeJson(const LogTable& table, LoadOutcome outcome, std::string_view mess
                const std::vector<int>* rows = nullptr);
 void writeJson(const LogTable& table, LoadOutcome outcome, std::string_view message,
                std::ostream& out, TextEncoding encoding = TextEncoding::Bytes);
+
+/// Formats whose rows can be written one at a time, as a growing table gains them.
+enum class StreamFormat {
+    Csv,       ///< as writeCsv writes it, line by line
+    JsonLines, ///< a JSON object per line: columns, rows, and the outcome last
+};
+
+/// Writes a table a row at a time: for output that follows a log as it grows, or that holds
+/// every row on a line of its own. Columns the table gains later are written as further cells
+/// of the rows after them.
+class RowStream {
+public:
+    RowStream(const LogTable& table, OutputBuffer& out, StreamFormat format,
+              TextEncoding encoding = TextEncoding::Bytes);
+
+    /// CSV: the line of column captions. JSON Lines: {"columns": [captions…]}, "#" first.
+    void writeColumns();
+    /// CSV: the row's caption and one cell per column, as writeCsv writes it. JSON Lines:
+    /// {"row": N, "caption": "…", "cells": [texts…]}, N the row's number (from 1) and a text
+    /// per column after "#".
+    void writeRow(int row);
+    /// JSON Lines only: {"outcome": "…", "message": "…"}, what ended the table.
+    void writeOutcome(std::string_view outcome, std::string_view message);
+
+private:
+    const LogTable& table_;
+    OutputBuffer& out_;
+    StreamFormat format_;
+    TextEncoding encoding_;
+    std::vector<std::span<const std::uint8_t>> fields_;
+};
+
+/// Writes the table as JSON Lines (see RowStream): the columns, every row (or, with `rows`,
+/// those), and the outcome.
+void writeJsonLines(const LogTable& table, LoadOutcome outcome, std::string_view message,
+                    OutputBuffer& out, TextEncoding encoding = TextEncoding::Bytes,
+                    const std::vector<int>* rows = nullptr);
 
 } // namespace quillet

@@ -27,13 +27,10 @@ BinaryFile::BinaryFile(const std::string& path, FileLayer& files)
 BinaryFile::~BinaryFile() = default;
 
 bool BinaryFile::refill() {
-    if (file_ == nullptr || stopped_) return false;
+    if (file_ == nullptr) return false;
     bufferStart_ = position();
     next_ = end_ = buffer_.data();
-    if (onRefill_ && !onRefill_(bufferStart_)) {
-        stopped_ = true;
-        return false;
-    }
+    if (onRefill_ && !stopRequested_ && !onRefill_(bufferStart_)) stopRequested_ = true;
     // Bytes that came with a failure are still the log's; the failure is told at the next read.
     if (readFailed_) throw LogReadError(bufferStart_);
     const ReadCount count = file_->read(buffer_.data(), buffer_.size());
@@ -44,6 +41,38 @@ bool BinaryFile::refill() {
     }
     end_ = next_ + count.bytes;
     return true;
+}
+
+bool BinaryFile::startAt(std::uint64_t offset) {
+    if (file_ == nullptr) return false;
+    if (offset >= bufferStart_ && offset <= bufferStart_ + (end_ - buffer_.data())) {
+        next_ = buffer_.data() + (offset - bufferStart_);
+        return true;
+    }
+    // A seek goes past the end without a word.
+    if (const std::optional<std::uint64_t> size = file_->size(); size && offset > *size)
+        return false;
+    if (!file_->seek(offset)) {
+        if (offset < position()) return false; // no way back
+        const std::uint64_t distance = offset - position();
+        return skip(distance) == distance;
+    }
+    bufferStart_ = offset;
+    next_ = end_ = buffer_.data();
+    return true;
+}
+
+std::size_t BinaryFile::readUnbuffered(std::uint8_t* out, std::size_t count) {
+    if (next_ != end_ || file_ == nullptr) return read(out, count);
+    std::size_t done = 0;
+    while (done < count) {
+        const ReadCount part = file_->read(out + done, count - done);
+        done += part.bytes;
+        if (part.failed) throw LogReadError(bufferStart_ + done);
+        if (part.bytes == 0) break;
+    }
+    bufferStart_ += done;
+    return done;
 }
 
 std::size_t BinaryFile::read(std::uint8_t* out, std::size_t count) {

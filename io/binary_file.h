@@ -43,12 +43,25 @@ public:
     /// The log's size when it was opened, if the system could tell.
     [[nodiscard]] std::optional<std::uint64_t> size() const { return size_; }
 
-    /// Called before each refill of the read buffer with the offset reached; when it returns
-    /// false, reading ends there as at the end of the log. At most once per buffer, so a
-    /// caller may afford real work in it (showing progress).
+    /// Called before each refill of the read buffer with the offset reached, until it returns
+    /// false: from then on stopRequested() is true and the observer is not called again, while
+    /// reading goes on, so that a reader can finish the item or record under way. At most once
+    /// per buffer, so a caller may afford real work in it (showing progress).
     void onRefill(std::function<bool(std::uint64_t position)> observer) {
         onRefill_ = std::move(observer);
     }
+
+    /// Whether the refill observer asked to stop.
+    [[nodiscard]] bool stopRequested() const { return stopRequested_; }
+
+    /// Which file was opened, where the system can say.
+    [[nodiscard]] std::optional<FileIdentity> identity() const {
+        return file_ != nullptr ? file_->identity() : std::nullopt;
+    }
+
+    /// Makes `offset` the next byte read, dropping what the buffer holds; where the file cannot
+    /// seek, reads its way there. False when the file ends before `offset`.
+    bool startAt(std::uint64_t offset);
 
     /// The offset in the log of the next byte a read returns.
     [[nodiscard]] std::uint64_t position() const {
@@ -63,6 +76,17 @@ public:
         if (next_ == end_ && !refill()) return -1;
         return *next_++;
     }
+
+    /// The next byte without reading it, or -1 at the end of the file.
+    int peekByte() {
+        if (next_ == end_ && !refill()) return -1;
+        return *next_;
+    }
+
+    /// Reads up to `count` bytes straight into `out`, without filling the read buffer, which
+    /// must hold nothing unread: a few bytes before a jump then cost no buffer's worth of
+    /// reading. Returns how many there were.
+    std::size_t readUnbuffered(std::uint8_t* out, std::size_t count);
 
     /// Reads up to `count` bytes into `out`; returns how many there were.
     std::size_t read(std::uint8_t* out, std::size_t count);
@@ -101,7 +125,7 @@ private:
     std::optional<std::uint64_t> size_;
     std::function<bool(std::uint64_t)> onRefill_;
     bool readFailed_ = false;
-    bool stopped_ = false;
+    bool stopRequested_ = false;
 };
 
 } // namespace quillet

@@ -15,6 +15,21 @@ struct ReadCount {
     bool failed = false;
 };
 
+/// Which file a name leads to: the device (volume) and the file's number on it, the same for as
+/// long as the file exists, so that a file deleted and made again under the same name tells
+/// itself apart from the one before.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t file = 0;
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+/// What the system says of a file without reading it.
+struct FileStatus {
+    std::uint64_t size = 0;
+    std::optional<FileIdentity> identity; ///< none where the system cannot say
+};
+
 /// A file open for reading front to back. The core reads through large buffers, so a call here
 /// is made once per buffer, never once per byte.
 class InputFile {
@@ -27,6 +42,13 @@ public:
 
     /// The file's size in bytes when it was asked, or nullopt when the system cannot say.
     [[nodiscard]] virtual std::optional<std::uint64_t> size() = 0;
+
+    /// Which file this is, or nullopt when the system cannot say.
+    [[nodiscard]] virtual std::optional<FileIdentity> identity() { return std::nullopt; }
+
+    /// Makes `offset` the next byte read; false when the file cannot go there, and a caller
+    /// then reads its way there instead.
+    [[nodiscard]] virtual bool seek(std::uint64_t /*offset*/) { return false; }
 };
 
 /// Where the core's files come from: the system's own files, or in tests a layer that fails on
@@ -40,6 +62,11 @@ public:
     /// the system refuses to share all yield nullptr, since none of them can be read to an end
     /// as a file.
     [[nodiscard]] virtual std::unique_ptr<InputFile> openForReading(const std::string& path) = 0;
+
+    /// The size and identity of the file `path` names, or nullopt when it cannot be opened as
+    /// openForReading opens it. Cheap enough to ask a few times a second. The file is not held
+    /// open afterwards, so a writer may delete it and make it again in between.
+    [[nodiscard]] virtual std::optional<FileStatus> status(const std::string& path);
 };
 
 /// The system's files. The path's bytes are used as they stand: on Windows they are taken in

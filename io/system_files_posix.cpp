@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,6 +49,18 @@ public:
         return static_cast<std::uint64_t>(info.st_size);
     }
 
+    std::optional<FileIdentity> identity() override {
+        struct stat info {};
+        if (::fstat(fd_, &info) != 0) return std::nullopt;
+        return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
+                            static_cast<std::uint64_t>(info.st_ino)};
+    }
+
+    bool seek(std::uint64_t offset) override {
+        if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return false;
+        return ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) >= 0;
+    }
+
 private:
     int fd_ = -1;
 };
@@ -59,6 +72,17 @@ public:
         auto file = std::make_unique<PosixFile>();
         if (!file->open(path)) return nullptr;
         return file;
+    }
+
+    std::optional<FileStatus> status(const std::string& path) override {
+        // One call and no descriptor: what a follower asks twice a second of a log that mostly
+        // has not changed.
+        struct stat info {};
+        if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0)
+            return std::nullopt;
+        return FileStatus{static_cast<std::uint64_t>(info.st_size),
+                          FileIdentity{static_cast<std::uint64_t>(info.st_dev),
+                                       static_cast<std::uint64_t>(info.st_ino)}};
     }
 };
 

@@ -5,6 +5,8 @@
 #endif
 #include <windows.h>
 
+#include <cstdint>
+
 namespace quillet {
 
 namespace {
@@ -52,10 +54,27 @@ public:
         return static_cast<std::uint64_t>(size.QuadPart);
     }
 
+    std::optional<FileIdentity> identity() override {
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (!::GetFileInformationByHandle(handle_, &info)) return std::nullopt;
+        return FileIdentity{info.dwVolumeSerialNumber,
+                            (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) |
+                                info.nFileIndexLow};
+    }
+
+    bool seek(std::uint64_t offset) override {
+        if (offset > static_cast<std::uint64_t>(INT64_MAX)) return false;
+        LARGE_INTEGER to{};
+        to.QuadPart = static_cast<LONGLONG>(offset);
+        return ::SetFilePointerEx(handle_, to, nullptr, FILE_BEGIN) != 0;
+    }
+
 private:
     HANDLE handle_ = INVALID_HANDLE_VALUE;
 };
 
+/// status() is the layer's own: it opens the file for each question and closes it again, as
+/// holding it open between checks could keep a device from deleting and making it again.
 class WindowsFiles final : public FileLayer {
 public:
     std::unique_ptr<InputFile> openForReading(const std::string& path) override {

@@ -25,8 +25,9 @@ public:
     /// Asks the program to end once the load has returned; returns at once.
     virtual void requestEnd() = 0;
     /// Hears how far the load has come, each time it has read another large piece of the log.
-    /// Returning false stops the load there, as if the log ended: the table keeps the rows read
-    /// so far and the load counts as filled, since the user asked for it.
+    /// Returning false stops the load at the end of the record under way (the next record's
+    /// marker), so that the last row is whole: the table keeps the rows read so far and the
+    /// load counts as filled, since the user asked for it; its result says where it stopped.
     virtual bool continueLoad(const LoadProgress&) { return true; }
 };
 

@@ -7,6 +7,8 @@
 #include "logfile/record_reader.h"
 #include "table/log_table.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 
 namespace quillet {
@@ -26,6 +28,8 @@ struct LoadState {
     LogDefinition definition; ///< as read, or empty until it was read whole
     std::optional<BinaryFile> log;
     VersionBytes version;
+    ResumePoint resume;
+    bool stopped = false;
 };
 
 LoadOutcome loadSteps(const std::string& definitionPath, LogTable& table, LoadHost& host,
@@ -42,11 +46,13 @@ LoadOutcome loadSteps(const std::string& definitionPath, LogTable& table, LoadHo
     log.onRefill([&](std::uint64_t position) {
         return host.continueLoad({definition.logFileName, position, log.size(), table.rowCount()});
     });
-    if (readRecords(log, definition, table, &state.version) == ReadResult::WrongVersion) {
+    const ReadResult read = readRecords(log, definition, table, &state.version, &state.resume);
+    if (read == ReadResult::WrongVersion) {
         host.showMessage(kWrongVersionMessage, kMessageCaption);
         host.requestEnd();
         return LoadOutcome::WrongVersion;
     }
+    state.stopped = read == ReadResult::Stopped;
     return LoadOutcome::Filled;
 }
 
@@ -74,14 +80,31 @@ LoadDiagnostic failureDiagnostic(const std::string& definitionPath, const LoadSt
 
 } // namespace
 
+int stoppedPercent(const StoppedLoad& stopped) {
+    if (stopped.rows == 0) return 0;
+    if (!stopped.logSize || *stopped.logSize == 0) return 1;
+    const std::uint64_t size = *stopped.logSize;
+    if (stopped.bytesRead >= size) return 99; // a log that grew while it was read
+    // Below the size, bytes read times 100 fits 64 bits but for a log of over 184 PB.
+    const std::uint64_t percent = size <= UINT64_MAX / 100 ? stopped.bytesRead * 100 / size
+                                                           : stopped.bytesRead / (size / 100);
+    return std::clamp(static_cast<int>(percent), 1, 99);
+}
+
 LoadResult runLoad(const std::string& definitionPath, LogTable& table, LoadHost& host,
                    FileLayer& files) {
-    LoadResult result{LoadOutcome::Corrupted, {}, {}};
+    LoadResult result{LoadOutcome::Corrupted, {}, {}, {}, {}};
     LoadState state;
     try {
         result.outcome = loadSteps(definitionPath, table, host, files, state);
         if (result.outcome == LoadOutcome::WrongVersion)
             result.diagnostic = versionDiagnostic(state.definition, state.version);
+        if (result.outcome == LoadOutcome::Filled) {
+            if (state.stopped)
+                result.stopped =
+                    StoppedLoad{state.log->position(), state.log->size(), table.rowCount()};
+            result.resume = std::move(state.resume);
+        }
     } catch (...) {
         // The one place every failure of the load ends, whatever threw it; it keeps why and
         // where for those who write definitions, while the user sees the one message.

@@ -2,8 +2,10 @@
 
 #include "io/file_layer.h"
 #include "load/load_diagnostic.h"
+#include "logfile/record_reader.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,11 +32,28 @@ inline constexpr std::string_view kMessageCaption = "Error";
 /// directory, so the file is looked for in the current directory.
 [[nodiscard]] std::string definitionFileName(std::string_view executablePath);
 
+/// Where a load the host stopped left the log: what the table holds is its first part.
+struct StoppedLoad {
+    std::uint64_t bytesRead = 0;          ///< of the log, header included
+    std::optional<std::uint64_t> logSize; ///< when the load opened it, if the system could tell
+    int rows = 0;
+};
+
+/// How much of its log a stopped load read, in whole percent, for the user: rounded down (to
+/// within one for logs over 184 PB), but
+/// never 100 for a table that is not whole nor 0 for one that has rows (1 to 99 then); 0 with
+/// no rows. A log of unknown size counts as read to 1 % once it gave rows.
+[[nodiscard]] int stoppedPercent(const StoppedLoad& stopped);
+
 struct LoadResult {
     LoadOutcome outcome;
     std::string logFileName; ///< as the definition names it; "" when it was not read
     /// Why and where a corrupted or wrong-version load stopped; of no kind otherwise.
     LoadDiagnostic diagnostic;
+    /// Set when the host stopped a filled load before the log's end.
+    std::optional<StoppedLoad> stopped;
+    /// Where the reading of a filled load ended, for reading on as the log grows.
+    std::optional<ResumePoint> resume;
 };
 
 /// Reads the definition at `definitionPath` and the log it names, both opened from `files`, into

@@ -3,6 +3,7 @@
 #include "io/binary_file.h"
 #include "table/log_table.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <span>
@@ -11,14 +12,26 @@ namespace quillet {
 
 namespace {
 
-/// Reads the header; true when its first two bytes are the definition's version bytes. A header
-/// longer than the two bytes compared is passed over, never held.
-bool versionMatches(BinaryFile& log, const LogDefinition& definition, VersionBytes& version) {
+/// Reads the header; true when its first two bytes are the definition's version bytes. Of a
+/// header longer than the two bytes compared, `held` (when given) receives the first
+/// ResumePoint::kHeldHeaderBytes, and the rest is passed over.
+bool versionMatches(BinaryFile& log, const LogDefinition& definition, VersionBytes& version,
+                    std::vector<std::uint8_t>* held) {
     version.count = log.read(version.bytes.data(), version.bytes.size());
     if (version.count < version.bytes.size()) return false;
     // A header shorter than its version bytes would make the skip below wrap round.
     if (definition.headerLength < 2) throw std::invalid_argument("header shorter than 2 bytes");
-    log.skip(static_cast<std::uint64_t>(definition.headerLength) - version.bytes.size());
+    std::uint64_t rest = static_cast<std::uint64_t>(definition.headerLength) - version.bytes.size();
+    if (held != nullptr) {
+        held->assign(version.bytes.begin(), version.bytes.end());
+        const std::size_t kept = static_cast<std::size_t>(
+            std::min<std::uint64_t>(rest, ResumePoint::kHeldHeaderBytes - held->size()));
+        held->resize(held->size() + kept);
+        const std::size_t read = log.read(held->data() + version.bytes.size(), kept);
+        held->resize(version.bytes.size() + read);
+        rest -= read;
+    }
+    log.skip(rest);
     return isWantedVersion(version, definition);
 }
 
@@ -128,25 +141,92 @@ private:
     std::array<std::uint8_t, 256> field_{};
 };
 
-} // namespace
+/// Where reading items ended: at the end of the file, where `resumeAt` is the first byte of the
+/// first item that was not there whole, or where a stop was asked for.
+struct ItemsEnd {
+    bool stopped;
+    std::uint64_t resumeAt;
+};
 
-ReadResult readRecords(BinaryFile& log, const LogDefinition& definition, LogTable& table,
-                       VersionBytes* found) {
-    VersionBytes version;
-    const bool matches = versionMatches(log, definition, version);
-    if (found != nullptr) *found = version;
-    if (!matches) return ReadResult::WrongVersion;
-    const std::int32_t marker = definition.recordMarker;
+/// Reads items to the end of the file, or until the log's observer asks to stop (seen at most an
+/// item after the refill that asked).
+ItemsEnd readItems(BinaryFile& log, std::int32_t marker, LogTable& table) {
     FileBytes file(log);
-    do {
+    while (!log.stopRequested()) {
         {
             BufferedBytes buffered(log);
             const std::uint8_t* const last = buffered.last();
             while (buffered.at() < last)
                 readItem(buffered, marker, table);
         }
-    } while (readItem(file, marker, table));
-    return ReadResult::Read;
+        const std::uint64_t itemStart = log.position();
+        if (!readItem(file, marker, table)) return {false, itemStart};
+    }
+    return {true, log.position()};
+}
+
+/// Where the rest of a record ended, and whether the current row gained a field.
+struct RecordEnd {
+    bool atMarker;          ///< the next record's marker, not taken; otherwise the file's end
+    std::uint64_t resumeAt; ///< the marker, or the first item not there whole
+    bool gainedField;
+};
+
+/// Reads the items of the record under way into the current row, up to the next record's
+/// marker, which it leaves unread. A byte at a time: it is at most one record.
+RecordEnd readRestOfRecord(BinaryFile& log, std::int32_t marker, LogTable& table) {
+    FileBytes file(log);
+    bool gained = false;
+    for (;;) {
+        const std::uint64_t itemStart = log.position();
+        const int next = log.peekByte();
+        if (next < 0) return {false, itemStart, gained};
+        if (next == marker) return {true, itemStart, gained};
+        if (!readItem(file, marker, table)) return {false, itemStart, gained};
+        // A tag, a length byte and at least one byte of data: a field that was stored.
+        gained = gained || (next != 0 && log.position() - itemStart > 2);
+    }
+}
+
+} // namespace
+
+ReadResult readRecords(BinaryFile& log, const LogDefinition& definition, LogTable& table,
+                       VersionBytes* found, ResumePoint* resume) {
+    VersionBytes version;
+    const bool matches =
+        versionMatches(log, definition, version, resume != nullptr ? &resume->header : nullptr);
+    if (found != nullptr) *found = version;
+    if (!matches) return ReadResult::WrongVersion;
+    const std::int32_t marker = definition.recordMarker;
+    ItemsEnd end = readItems(log, marker, table);
+    bool stopped = false;
+    if (end.stopped) {
+        // The row of the record under way gets all its fields, so that it is never shown cut.
+        const RecordEnd record = readRestOfRecord(log, marker, table);
+        stopped = record.atMarker;
+        end.resumeAt = record.resumeAt;
+    }
+    if (resume != nullptr) {
+        resume->marker = marker;
+        resume->identity = log.identity();
+        // A log that ended inside its header goes on after the header, not in it.
+        resume->resumeAt =
+            std::max(end.resumeAt, static_cast<std::uint64_t>(definition.headerLength));
+        resume->readTo = log.position();
+    }
+    return stopped ? ReadResult::Stopped : ReadResult::Read;
+}
+
+bool continueRecords(BinaryFile& log, LogTable& table, ResumePoint& resume) {
+    if (!log.startAt(resume.resumeAt)) {
+        resume.readTo = log.position();
+        return false;
+    }
+    const RecordEnd record = readRestOfRecord(log, resume.marker, table);
+    resume.resumeAt =
+        record.atMarker ? readItems(log, resume.marker, table).resumeAt : record.resumeAt;
+    resume.readTo = log.position();
+    return record.gainedField;
 }
 
 } // namespace quillet

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "io/file_layer.h"
 #include "logdef/log_definition.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace quillet {
 
@@ -26,14 +29,40 @@ private:
 /// How reading a log ended when nothing was thrown.
 enum class ReadResult {
     Read,         ///< the body was read to its end
+    Stopped,      ///< the log's observer asked to stop; the last row's record was read whole
     WrongVersion, ///< the header's version bytes are not the definition's
+};
+
+/// Where a reading of a log ended, and what reading on from there needs.
+struct ResumePoint {
+    /// The most bytes of the header held, to tell whether the log was written anew.
+    static constexpr std::size_t kHeldHeaderBytes = 256;
+
+    std::int32_t marker = 0;          ///< the definition's record marker
+    std::vector<std::uint8_t> header; ///< the log's first bytes, up to kHeldHeaderBytes
+    std::optional<FileIdentity> identity;
+    /// The first byte of the first item that was not there whole at the end of the file (or of
+    /// the record that follows a stop): where reading goes on.
+    std::uint64_t resumeAt = 0;
+    /// How far the log was read: its size when its end was reached.
+    std::uint64_t readTo = 0;
 };
 
 /// Checks the log's header against the definition and, when it matches, reads every record into
 /// `table`. A field before the first record throws LogFormatError at the field's tag; a field
-/// cut short by the end of the file is dropped and ends the reading. `found`, when given,
-/// receives the version bytes the header holds.
+/// cut short by the end of the file is dropped and ends the reading. When the log's observer
+/// asks to stop, the record under way is read to its end (the next record's marker) first.
+/// `found`, when given, receives the version bytes the header holds; `resume` where the reading
+/// ended, when the version matched.
 [[nodiscard]] ReadResult readRecords(BinaryFile& log, const LogDefinition& definition,
-                                     LogTable& table, VersionBytes* found = nullptr);
+                                     LogTable& table, VersionBytes* found = nullptr,
+                                     ResumePoint* resume = nullptr);
+
+/// Reads on from `resume` (as a reading of the same log left it, with `table` as it left it) to
+/// the log's end, and moves `resume` there: the fields of the record under way go to the last
+/// row, a field cut short waits for its bytes (reading goes on at its tag next time). Reads only
+/// the bytes from resume.resumeAt on. Throws as readRecords does. Returns whether the last row
+/// that `table` had before gained a field.
+bool continueRecords(BinaryFile& log, LogTable& table, ResumePoint& resume);
 
 } // namespace quillet

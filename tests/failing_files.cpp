@@ -20,6 +20,7 @@ public:
     }
 
     std::optional<std::uint64_t> size() override { return file_->size(); }
+    std::optional<FileIdentity> identity() override { return file_->identity(); }
 
 private:
     std::unique_ptr<InputFile> file_;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace quillet::test {
@@ -18,6 +19,10 @@ Bytes pattern(std::size_t size) {
     for (std::size_t i = 0; i < size; ++i)
         bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
     return bytes;
+}
+
+Bytes prefix3(const Bytes& bytes) {
+    return Bytes(bytes.begin(), bytes.begin() + 3);
 }
 
 /// Everything `file` gives, read in steps that do not divide its buffer.
@@ -139,6 +144,59 @@ TEST(SystemFiles, GiveTheSizeOfAFileBeyondFourGibibytes) {
     EXPECT_EQ(count.bytes, 3u);
     EXPECT_FALSE(count.failed);
     EXPECT_EQ(Bytes(start, start + 3), (Bytes{1, 0, 0xFF}));
+}
+
+TEST(SystemFiles, TellAFilesSizeAndIdentityByNameAndAnotherFileUnderItsName) {
+    TempDir dir;
+    const std::string path = dir.write("events.log", pattern(5000));
+    const std::optional<FileStatus> status = systemFiles().status(path);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->size, 5000u);
+    ASSERT_TRUE(status->identity);
+    {
+        const BinaryFile opened(path);
+        EXPECT_EQ(opened.identity(), status->identity) << "by name as when opened";
+    }
+
+    // Made beside it and moved over it: the name now leads to another file.
+    dir.write("other.log", pattern(10));
+    std::filesystem::rename(dir.file("other.log"), path);
+    const std::optional<FileStatus> replaced = systemFiles().status(path);
+    ASSERT_TRUE(replaced);
+    EXPECT_EQ(replaced->size, 10u);
+    EXPECT_NE(replaced->identity, status->identity);
+
+    std::filesystem::create_directory(dir.path() / "folder.log");
+    for (const std::string& name : {dir.file("missing.log"), dir.file("folder.log")}) {
+        EXPECT_FALSE(systemFiles().status(name)) << name;
+    }
+}
+
+TEST(BinaryFile, StartsAtAnyOffsetAndReadsAFewBytesWithoutFillingItsBuffer) {
+    TempDir dir;
+    const Bytes bytes = pattern(600000); // more than one buffer
+    const std::string path = dir.write("events.log", bytes);
+    for (const std::uint64_t offset : {0ull, 1ull, 4095ull, 262144ull, 599999ull, 600000ull}) {
+        SCOPED_TRACE(offset);
+        BinaryFile file(path);
+        std::uint8_t front[3] = {};
+        ASSERT_EQ(file.readUnbuffered(front, 3), 3u);
+        EXPECT_EQ(Bytes(front, front + 3), prefix3(bytes));
+        EXPECT_TRUE(file.buffered().empty()) << "nothing read ahead";
+        ASSERT_TRUE(file.startAt(offset));
+        EXPECT_EQ(file.position(), offset);
+        EXPECT_EQ(readAll(file),
+                  Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(offset), bytes.end()));
+    }
+    BinaryFile file(path);
+    EXPECT_FALSE(file.startAt(600001)) << "past the end there is nothing to start at";
+    // A file that cannot seek reads its way there.
+    FailingFiles noSeek;
+    noSeek.failReadsAfter(path, bytes.size());
+    BinaryFile reading(path, noSeek);
+    ASSERT_TRUE(reading.startAt(300000));
+    EXPECT_EQ(reading.readByte(), bytes[300000]);
+    EXPECT_FALSE(reading.startAt(700000));
 }
 
 } // namespace

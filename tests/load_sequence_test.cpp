@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <filesystem>
@@ -185,6 +186,95 @@ TEST_F(LoadSequence, ReportsProgressPieceByPieceAndStopsWhereTheHostSays) {
     EXPECT_LT(part.rowCount(), kRows);
     EXPECT_EQ(part.rowCount(), stopping.heard.back().rows);
     EXPECT_EQ(stopping.heard.size(), 2u);
+}
+
+/// A log whose records straddle the read buffer's refills: each has fields in two columns,
+/// several of them long, and its own texts, so a row cut anywhere shows.
+struct StraddlingLog {
+    LogBytes log = afterHeader();
+    std::vector<std::uint64_t> recordStarts; ///< each record's marker
+};
+
+StraddlingLog straddlingLog(int records) {
+    StraddlingLog made;
+    for (int record = 0; record < records; ++record) {
+        made.recordStarts.push_back(made.log.bytes().size());
+        made.log.raw({0xFF, 0x00});
+        const std::string name = "record " + std::to_string(record) + " ";
+        // 3 to 250 bytes, so that record lengths are not a divisor of the buffer's.
+        made.log.text(0x01, name + std::string(static_cast<std::size_t>(record * 37 % 240), 'x'));
+        made.log.field(0x02, {static_cast<std::uint8_t>(record),
+                              static_cast<std::uint8_t>(record >> 8), 0, 0});
+        made.log.text(0x01, name + "last"); // the later field of a column wins
+    }
+    return made;
+}
+
+TEST_F(LoadSequence, AStoppedLoadEndsAtTheEndOfTheRecordUnderWay) {
+    const StraddlingLog made = straddlingLog(6000); // about 1 MB: several refills
+    const std::string logPath = dir.write("events.log", made.log.bytes());
+    const std::string definition =
+        dir.write("test.def", definitionText(logPath, 2, 1, 0, 0xFF, {"Name (s01)", "N (n02)"}));
+    ProgressHost whole(SIZE_MAX);
+    LogTable all;
+    const LoadResult full = runLoad(definition, all, whole);
+    ASSERT_EQ(full.outcome, LoadOutcome::Filled);
+    EXPECT_FALSE(full.stopped);
+    const Rows allRows = rowTexts(all);
+    ASSERT_EQ(allRows.size(), 6000u);
+    ASSERT_GE(whole.heard.size(), 4u);
+
+    // Stopped at each refill: before the header, inside the log, and at the end of the file.
+    for (std::size_t stopAt = 1; stopAt <= whole.heard.size(); ++stopAt) {
+        SCOPED_TRACE("stopped at report " + std::to_string(stopAt));
+        ProgressHost stopping(stopAt);
+        LogTable part;
+        const LoadResult result = runLoad(definition, part, stopping);
+        EXPECT_EQ(result.outcome, LoadOutcome::Filled);
+        EXPECT_TRUE(stopping.calls.empty());
+        const Rows rows = rowTexts(part);
+        ASSERT_LE(rows.size(), allRows.size());
+        // Every row, the last one included, as the whole load shows it.
+        EXPECT_TRUE(std::equal(rows.begin(), rows.end(), allRows.begin()));
+        if (stopAt == whole.heard.size()) {
+            // Asked at the end of the file: nothing was left, so the table is whole.
+            EXPECT_FALSE(result.stopped);
+            EXPECT_EQ(rows.size(), allRows.size());
+            continue;
+        }
+        ASSERT_TRUE(result.stopped);
+        EXPECT_EQ(result.stopped->rows, part.rowCount());
+        EXPECT_EQ(result.stopped->logSize, made.log.bytes().size());
+        // At most one record more than the last report had: the one under way.
+        EXPECT_LE(part.rowCount(), stopping.heard.back().rows + 1);
+        // It stops at the next record's marker, which it leaves.
+        EXPECT_EQ(result.stopped->bytesRead, made.recordStarts[rows.size()]);
+        EXPECT_GT(result.stopped->bytesRead, stopping.heard.back().bytesRead);
+        ASSERT_TRUE(result.resume);
+        EXPECT_EQ(result.resume->resumeAt, result.stopped->bytesRead);
+    }
+}
+
+TEST(StoppedPercent, RoundsDownButNeverShowsAllOrNothingForAPartialTable) {
+    struct Case {
+        std::uint64_t bytesRead;
+        std::optional<std::uint64_t> logSize;
+        int rows;
+        int percent;
+    };
+    constexpr std::uint64_t kHuge = UINT64_MAX - 7;
+    const Case cases[] = {
+        {410, 1000, 3, 41},      {419, 1000, 3, 41},  {1, 1000, 1, 1}, // 0.1 %, but rows were read
+        {2, 1000, 0, 0},                                               // nothing to show yet
+        {999, 1000, 5, 99},                                            // 99.9 %, still not whole
+        {1000, 1000, 5, 99},     {1500, 1000, 5, 99}, // a log that grew while it was read
+        {5, std::nullopt, 3, 1}, {5, 0, 3, 1},        {1, kHuge, 9, 1}, {kHuge - 1, kHuge, 9, 99},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bytesRead) + " of " +
+                     (c.logSize ? std::to_string(*c.logSize) : "?"));
+        EXPECT_EQ(stoppedPercent({c.bytesRead, c.logSize, c.rows}), c.percent);
+    }
 }
 
 } // namespace

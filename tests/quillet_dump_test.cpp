@@ -8,11 +8,13 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #ifndef _WIN32
 #include <csignal>
 #include <sys/wait.h>
@@ -21,6 +23,15 @@
 
 namespace quillet::test {
 namespace {
+
+/// Each line of `text` parsed as JSON.
+std::vector<nlohmann::json> jsonLines(const std::string& text) {
+    std::vector<nlohmann::json> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(nlohmann::json::parse(line));
+    return lines;
+}
 
 struct DumpRun {
     int status = -1;
@@ -76,7 +87,8 @@ LogBytes goodLog() {
 }
 
 constexpr const char* kUsage =
-    "usage: quillet-dump [--format csv|json] [--encoding shown|bytes] [--bom]\n"
+    "usage: quillet-dump [--format csv|json|jsonl] [--encoding shown|bytes] [--bom]\n"
+    "                    [--follow]\n"
     "                    [--filter TEXT [--column COLUMN] [--match-case] [--invert]]\n"
     "                    [DEFINITION]\n"
     "       quillet-dump --check [DEFINITION]\n";
@@ -110,6 +122,22 @@ TEST_F(QuilletDump, WritesTheTableAsJson) {
         "rows": [["1", "AB", ""], ["2", "", "7"]]})j");
     EXPECT_EQ(nlohmann::json::parse(run.out), expected);
     EXPECT_EQ(run.err, "");
+}
+
+TEST_F(QuilletDump, WritesTheTableAsJsonLinesARowALine) {
+    writeFiles("test.def", goodLog());
+    const auto run = dump("--format jsonl test.def");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "{\"columns\": [\"#\", \"Name (s01)\", \"(n02)\"]}\n"
+                       "{\"row\": 1, \"caption\": \"1\", \"cells\": [\"AB\", \"\"]}\n"
+                       "{\"row\": 2, \"caption\": \"2\", \"cells\": [\"\", \"7\"]}\n"
+                       "{\"outcome\": \"filled\", \"message\": \"\"}\n");
+    EXPECT_EQ(run.err, "");
+    // The rows a filter keeps, with their own numbers.
+    EXPECT_EQ(dump("--format jsonl --filter 7 test.def").out,
+              "{\"columns\": [\"#\", \"Name (s01)\", \"(n02)\"]}\n"
+              "{\"row\": 2, \"caption\": \"2\", \"cells\": [\"\", \"7\"]}\n"
+              "{\"outcome\": \"filled\", \"message\": \"\"}\n");
 }
 
 TEST_F(QuilletDump, ExitsByHowTheLoadEnded) {
@@ -164,13 +192,23 @@ TEST_F(QuilletDump, ExitsByHowTheLoadEnded) {
         EXPECT_EQ(parsed["outcome"], c.jsonOutcome);
         EXPECT_EQ(parsed["message"], c.jsonMessage);
         EXPECT_EQ(parsed["columns"].size(), c.out == "#\r\n" ? 1u : 2u);
+
+        // JSON Lines: the columns first, the outcome last.
+        const auto lines = dump("--format jsonl " + c.arguments);
+        EXPECT_EQ(lines.status, c.status);
+        const std::vector<nlohmann::json> objects = jsonLines(lines.out);
+        ASSERT_GE(objects.size(), 2u);
+        EXPECT_EQ(objects.front()["columns"].size(), c.out == "#\r\n" ? 1u : 2u);
+        EXPECT_EQ(objects.back(),
+                  (nlohmann::json{{"outcome", c.jsonOutcome}, {"message", c.jsonMessage}}));
     }
 }
 
 TEST_F(QuilletDump, RejectsAWrongCommandLineWithAUsageLine) {
     writeFiles("test.def", goodLog());
     for (const char* arguments :
-         {"--format xml test.def", "--format", "test.def other.def", "--bogus test.def", "-x"}) {
+         {"--format xml test.def", "--format", "test.def other.def", "--bogus test.def", "-x",
+          "--follow --format json test.def", "--check --follow test.def"}) {
         SCOPED_TRACE(arguments);
         const auto run = dump(arguments);
         EXPECT_EQ(run.status, 2);
@@ -522,6 +560,171 @@ TEST_F(QuilletDump, FilterOptionsAreUsageErrorsWhereTheyMeanNothing) {
     EXPECT_NE(dump("--filter AB --column Nothing test.def").err.find("  1  Name (s01)"),
               std::string::npos);
 }
+
+} // namespace
+} // namespace quillet::test
+
+namespace quillet::test {
+namespace {
+
+/// Runs quillet-dump --follow in the background on a log the test writes as it goes, and reads
+/// its output as it comes.
+class FollowingDump : public testing::Test {
+protected:
+    ~FollowingDump() override {
+        if (running_.joinable()) running_.join();
+    }
+
+    /// Starts quillet-dump with `arguments` in the directory of the test's files.
+    void start(const std::string& arguments) {
+        const std::string command = commandQuoted(besideThisProgram(QUILLET_DUMP_PATH)) + " " +
+                                    arguments + " >" + commandQuoted(outputs_.file("stdout")) +
+                                    " 2>" + commandQuoted(outputs_.file("stderr"));
+        running_ = std::thread([this, command] { status_ = runCommandIn(dir.path(), command); });
+    }
+
+    /// Waits until `done(output)` holds, or fails the test after a long while.
+    template <typename Done> bool waitFor(const char* what, Done&& done) {
+        for (int tries = 0; tries < 600; ++tries) {
+            if (done(out())) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ADD_FAILURE() << "waited in vain for " << what << "; output so far:\n"
+                      << out() << "\nerrors:\n"
+                      << err();
+        return false;
+    }
+    bool waitForLines(std::size_t count) {
+        return waitFor("lines", [&](const std::string& text) {
+            return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) >= count;
+        });
+    }
+
+    /// The exit status, once it has ended by itself.
+    int status() {
+        running_.join();
+        return status_;
+    }
+
+    void append(const LogBytes& bytes) {
+        std::ofstream log(dir.file("events.log"), std::ios::binary | std::ios::app);
+        log.write(reinterpret_cast<const char*>(bytes.bytes().data()),
+                  static_cast<std::streamsize>(bytes.bytes().size()));
+    }
+
+    std::string out() const { return contentOf(outputs_.file("stdout")); }
+    std::string err() const { return contentOf(outputs_.file("stderr")); }
+
+    TempDir dir;
+
+private:
+    TempDir outputs_;
+    std::thread running_;
+    int status_ = -1;
+};
+
+TEST_F(FollowingDump, WritesRowsAsTheyCompleteAndAgainWhenTheyGainFieldsUntilTheLogShrinks) {
+    dir.write("test.def", definitionText("events.log", 2, 1, 0, 0xFF, {"Name (s01)"}));
+    dir.write("events.log", goodLog().bytes());
+    start("--follow --format jsonl test.def");
+    // Row 2 is the last: written once the log has been quiet for a while.
+    ASSERT_TRUE(waitForLines(3));
+    // Row 2 gains a field, then row 3 starts with a column of its own, then a field of it is cut
+    // short by the end of the file: its row is written once the log is quiet, its field later.
+    append(LogBytes().text(0x01, "CD").raw({0xFF}).field(0x03, {5}).raw({0xFF}).raw({0x01, 3}));
+    ASSERT_TRUE(waitForLines(7));
+    append(LogBytes().raw({'X', 'Y', 'Z'}));
+    ASSERT_TRUE(waitForLines(8));
+    dir.write("events.log", LogBytes().raw({1, 0}).bytes()); // cut short by someone
+    EXPECT_EQ(status(), 1);
+    EXPECT_EQ(out(), "{\"columns\": [\"#\", \"Name (s01)\", \"(n02)\"]}\n"
+                     "{\"row\": 1, \"caption\": \"1\", \"cells\": [\"AB\", \"\"]}\n"
+                     "{\"row\": 2, \"caption\": \"2\", \"cells\": [\"\", \"7\"]}\n"
+                     "{\"columns\": [\"#\", \"Name (s01)\", \"(n02)\", \"(n03)\"]}\n"
+                     "{\"row\": 2, \"caption\": \"2\", \"cells\": [\"CD\", \"7\", \"\"]}\n"
+                     "{\"row\": 3, \"caption\": \"3\", \"cells\": [\"\", \"\", \"5\"]}\n"
+                     "{\"row\": 4, \"caption\": \"4\", \"cells\": [\"\", \"\", \"\"]}\n"
+                     "{\"row\": 4, \"caption\": \"4\", \"cells\": [\"XYZ\", \"\", \"\"]}\n"
+                     "{\"outcome\": \"log changed\", \"message\": \"the log shrank\"}\n");
+    EXPECT_EQ(err(), "quillet-dump: events.log: the log shrank; stopped following it\n");
+}
+
+TEST_F(FollowingDump, WaitsForALogThatAppearsLateAndWritesLaterColumnsAsFurtherCsvCells) {
+    dir.write("test.def", definitionText("events.log", 2, 1, 0, 0xFF, {"Name (s01)"}));
+    start("--follow test.def");
+    ASSERT_TRUE(waitFor("word of waiting", [&](const std::string&) {
+        return err().find("waiting for log file 'events.log'") != std::string::npos;
+    }));
+    dir.write("events.log", LogBytes().raw({1}).bytes()); // made, its header not yet written
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    append(LogBytes().raw({0}).raw({0xFF}).text(0x01, "AB").raw({0xFF}).text(0x01, "CD"));
+    ASSERT_TRUE(waitForLines(3));
+    append(LogBytes().field(0x02, {7}).raw({0xFF}).field(0x04, {1, 0}).raw({0xFF}));
+    ASSERT_TRUE(waitForLines(6));
+    // Another file under the log's name ends it.
+    dir.write("other.log", goodLog().bytes());
+    std::filesystem::rename(dir.file("other.log"), dir.file("events.log"));
+    EXPECT_EQ(status(), 1);
+    // Row 2, written when the log went quiet, again with its new field; (n04) from row 3 on.
+    EXPECT_EQ(out(), "#,Name (s01)\r\n1,AB\r\n2,CD\r\n2,CD,7,\r\n3,,,01 00 \r\n4,,,\r\n");
+    const std::string errors = err();
+    EXPECT_NE(errors.find("gained columns"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("gained columns"), errors.rfind("gained columns")) << "said once";
+    EXPECT_NE(errors.find("events.log: the log was replaced"), std::string::npos) << errors;
+}
+
+TEST_F(FollowingDump, AFilterKeepsItsRowsAsTheyCome) {
+    dir.write("test.def", definitionText("events.log", 2, 1, 0, 0xFF, {"Name (s01)"}));
+    dir.write(
+        "events.log",
+        LogBytes().raw({1, 0, 0xFF}).text(0x01, "pump").raw({0xFF}).text(0x01, "valve").bytes());
+    start("--follow --format jsonl --filter valve test.def");
+    ASSERT_TRUE(waitForLines(2));
+    append(LogBytes().raw({0xFF}).text(0x01, "PUMP").raw({0xFF}).text(0x01, "Valve-B").raw({0xFF}));
+    ASSERT_TRUE(waitForLines(3));
+    std::filesystem::resize_file(dir.file("events.log"), 2);
+    EXPECT_EQ(status(), 1);
+    const std::vector<nlohmann::json> lines = jsonLines(out());
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[1]["row"], 2);
+    EXPECT_EQ(lines[2]["row"], 4);
+    EXPECT_EQ(lines[2]["cells"], nlohmann::json::array({"Valve-B"}));
+    EXPECT_EQ(lines[3]["outcome"], "log changed");
+}
+
+#ifndef _WIN32
+
+TEST_F(FollowingDump, AReaderThatGoesAwayEndsItByTheSignalOnceRowsCome) {
+    dir.write("test.def", definitionText("events.log", 2, 1, 0, 0xFF, {"Name (s01)"}));
+    dir.write("events.log", goodLog().bytes());
+    const std::string dump = besideThisProgram(QUILLET_DUMP_PATH);
+    const std::string errPath = dir.file("err.txt");
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(pipeEnds[1], STDOUT_FILENO);
+        close(pipeEnds[0]);
+        close(pipeEnds[1]);
+        if (freopen(errPath.c_str(), "w", stderr) == nullptr || chdir(dir.path().c_str()) != 0)
+            _exit(120);
+        execl(dump.c_str(), dump.c_str(), "--follow", "test.def", static_cast<char*>(nullptr));
+        _exit(121);
+    }
+    close(pipeEnds[1]);
+    char first = 0;
+    EXPECT_EQ(read(pipeEnds[0], &first, 1), 1);
+    close(pipeEnds[0]); // the reader goes away
+    append(LogBytes().raw({0xFF}).text(0x01, "more").raw({0xFF}));
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE)
+        << "exit status " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    EXPECT_EQ(contentOf(errPath), "");
+}
+
+#endif
 
 } // namespace
 } // namespace quillet::test

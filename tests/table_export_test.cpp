@@ -135,13 +135,33 @@ struct ExportCase {
 
 /// What a case's texts must be written as, in either format and encoding: the rules of each
 /// format written plainly, one text at a time.
-std::string expectedExport(const ExportCase& c, bool json, TextEncoding encoding) {
+/// The ways a table is written: whole, or a row at a time as RowStream writes it.
+enum class Written { Csv, Json, JsonLines, CsvByRow };
+
+std::string expectedExport(const ExportCase& c, Written format, TextEncoding encoding) {
     const auto encoded = [&](const std::string& bytes) {
         return encoding == TextEncoding::Shown ? shownText(bytes) : bytes;
     };
     const bool utf8 = encoding == TextEncoding::Shown;
     std::string out;
-    if (!json) {
+    if (format == Written::JsonLines) {
+        out = "{\"columns\": [";
+        for (std::size_t column = 0; column < c.lines[0].size(); ++column)
+            out += (column > 0 ? ", " : "") + jsonStringOf(encoded(c.lines[0][column]), utf8);
+        out += "]}\n";
+        for (std::size_t row = 1; row < c.lines.size(); ++row) {
+            out += "{\"row\": " + std::to_string(row) +
+                   ", \"caption\": " + jsonStringOf(encoded(c.lines[row][0]), utf8) +
+                   ", \"cells\": [";
+            for (std::size_t cell = 1; cell < c.lines[row].size(); ++cell)
+                out += (cell > 1 ? ", " : "") + jsonStringOf(encoded(c.lines[row][cell]), utf8);
+            out += "]}\n";
+        }
+        return out +
+               "{\"outcome\": \"filled\", \"message\": " + jsonStringOf(encoded(c.name), utf8) +
+               "}\n";
+    }
+    if (format != Written::Json) {
         for (const auto& line : c.lines) {
             for (std::size_t cell = 0; cell < line.size(); ++cell) {
                 if (cell > 0) out += ',';
@@ -363,21 +383,32 @@ TEST(TableExport, WritesEveryCaseInBothFormatsAndEncodingsThroughAnyBuffer) {
     cases.push_back(textsLargerThanASmallBuffer());
     for (const ExportCase& c : cases) {
         SCOPED_TRACE(c.name.substr(0, 40));
-        for (const bool json : {false, true}) {
+        for (const Written format :
+             {Written::Csv, Written::Json, Written::JsonLines, Written::CsvByRow}) {
+            const bool json = format == Written::Json;
             for (const TextEncoding encoding : {TextEncoding::Bytes, TextEncoding::Shown}) {
-                SCOPED_TRACE(std::string(json ? "JSON" : "CSV") +
+                const char* const names[] = {"CSV", "JSON", "JSON Lines", "CSV by row"};
+                SCOPED_TRACE(std::string(names[static_cast<int>(format)]) +
                              (encoding == TextEncoding::Shown ? ", shown" : ", bytes"));
-                const std::string expected = expectedExport(c, json, encoding);
+                const std::string expected = expectedExport(c, format, encoding);
                 for (const std::size_t capacity :
                      {OutputBuffer::kDefaultCapacity, std::size_t{16384}, std::size_t{1024},
                       std::size_t{64}, std::size_t{1}}) {
                     std::ostringstream text;
                     StreamSink sink(text);
                     OutputBuffer out(sink, capacity);
-                    if (json)
+                    if (format == Written::Json) {
                         writeJson(c.table, LoadOutcome::Filled, c.name, out, encoding);
-                    else
+                    } else if (format == Written::JsonLines) {
+                        writeJsonLines(c.table, LoadOutcome::Filled, c.name, out, encoding);
+                    } else if (format == Written::CsvByRow) {
+                        RowStream stream(c.table, out, StreamFormat::Csv, encoding);
+                        stream.writeColumns();
+                        for (int row = 0; row < c.table.rowCount(); ++row)
+                            stream.writeRow(row);
+                    } else {
                         writeCsv(c.table, out, encoding);
+                    }
                     out.flush();
                     EXPECT_EQ(text.str(), expected) << "capacity " << capacity;
                 }

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "export/table_export.h"
+#include "find/row_match.h"
+#include "load/load_sequence.h"
+
+#include <optional>
+
+namespace quillet {
+
+class FileSink;
+class LogTable;
+
+/// How quillet-dump --follow writes a growing table.
+struct FollowSettings {
+    StreamFormat format = StreamFormat::Csv;
+    TextEncoding encoding = TextEncoding::Shown;
+    bool byteOrderMark = false;
+    /// With a filter, only the rows it shows are written.
+    std::optional<RowQuery> filter;
+    bool invert = false;
+};
+
+/// Writes `table`, which a filled load `loaded` made, then the rows its log gains, a row once it
+/// is complete: when the next record's marker follows it, or when the log has not grown for 2
+/// seconds. A row that gains fields after it was written is written again, with its number.
+/// Returns only when the log shrinks, is replaced, is written anew or breaks its format, with
+/// exit status 1 and the reason on standard error; a failed write calls `writeFailed` with the
+/// error, which must not return.
+[[nodiscard]] int followLog(LogTable& table, const LoadResult& loaded,
+                            const FollowSettings& settings, FileSink& sink,
+                            void (*writeFailed)(int error));
+
+} // namespace quillet

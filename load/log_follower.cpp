@@ -1,0 +1,79 @@
+#include "load/log_follower.h"
+
+#include "io/binary_file.h"
+#include "table/log_table.h"
+
+#include <algorithm>
+#include <exception>
+#include <new>
+#include <optional>
+#include <vector>
+
+namespace quillet {
+
+LogFollower::LogFollower(std::string logPath, ResumePoint resume, FileLayer& files)
+    : logPath_(std::move(logPath)), resume_(std::move(resume)), files_(files) {}
+
+FollowUpdate LogFollower::check(LogTable& table) {
+    FollowUpdate update;
+    update.firstNewRow = table.rowCount();
+    update.firstNewColumn = table.columnCount();
+    if (failure_.kind != FailureKind::None) {
+        update.change = LogChange::Corrupted;
+        update.diagnostic = failure_;
+        return update;
+    }
+    // Size and identity first: for a log that did not change, that is all a look costs.
+    const std::optional<FileStatus> status = files_.status(logPath_);
+    if (!status) {
+        update.change = LogChange::Missing;
+    } else if (resume_.identity && status->identity && *status->identity != *resume_.identity) {
+        update.change = LogChange::Replaced;
+    } else if (status->size < resume_.readTo) {
+        update.change = LogChange::Shrank;
+    } else if (status->size > resume_.readTo) {
+        update.change = readOn(table, status->size, update);
+    }
+    return update;
+}
+
+LogChange LogFollower::readOn(LogTable& table, std::uint64_t size, FollowUpdate& update) {
+    std::optional<BinaryFile> log;
+    try {
+        log.emplace(logPath_, files_);
+        if (!log->isOpen()) return LogChange::Missing;
+        const std::optional<FileIdentity> identity = log->identity();
+        if (resume_.identity && identity && *identity != *resume_.identity)
+            return LogChange::Replaced;
+        std::vector<std::uint8_t> header(resume_.header.size());
+        header.resize(log->readUnbuffered(header.data(), header.size()));
+        if (header != resume_.header) return LogChange::HeaderChanged;
+        if (size < resume_.resumeAt) {
+            // A log that is still writing its header: no item yet.
+            resume_.readTo = size;
+            return LogChange::Grew;
+        }
+        update.lastRowChanged = continueRecords(*log, table, resume_);
+        return LogChange::Grew;
+    } catch (...) {
+        // The one place a look's failures end: like the load's, it keeps why and where, and
+        // the rows read before the failure stay in the table.
+        try {
+            throw;
+        } catch (const LogFormatError& error) {
+            failure_ = {FailureKind::MalformedLog, logPath_, 0, error.position(), error.what()};
+        } catch (const LogReadError& error) {
+            failure_ = {FailureKind::UnreadableLog, logPath_, 0, error.position(), error.what()};
+        } catch (const std::exception& error) {
+            failure_ = {FailureKind::Other, logPath_, 0,
+                        log ? std::optional<std::uint64_t>(log->position()) : std::nullopt,
+                        error.what()};
+        } catch (...) {
+            failure_ = {FailureKind::Other, logPath_, 0, std::nullopt, "an unknown failure"};
+        }
+        update.diagnostic = failure_;
+        return LogChange::Corrupted;
+    }
+}
+
+} // namespace quillet

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "io/file_layer.h"
+#include "load/load_diagnostic.h"
+#include "logfile/record_reader.h"
+
+#include <string>
+
+namespace quillet {
+
+class LogTable;
+
+/// What a look at a followed log found.
+enum class LogChange {
+    None,          ///< the log is as it was; nothing was read
+    Grew,          ///< the log grew and its new bytes were read into the table
+    Missing,       ///< nothing can be opened under the log's name just now
+    Shrank,        ///< the log is shorter than what was read of it: load it again
+    Replaced,      ///< another file has the log's name: load it again
+    HeaderChanged, ///< the log's first bytes are not the ones read: load it again
+    Corrupted,     ///< the new bytes break the log's format or could not be read: stop following
+};
+
+/// What a look at a followed log changed in the table.
+struct FollowUpdate {
+    LogChange change = LogChange::None;
+    int firstNewRow = 0;         ///< the table's rows from here on are new
+    int firstNewColumn = 0;      ///< the table's columns from here on are new
+    bool lastRowChanged = false; ///< row firstNewRow - 1, there before, gained cells
+    LoadDiagnostic diagnostic;   ///< why and where, when Corrupted
+};
+
+/// Reads a log on as it grows, into the table a load made of it, from where that load ended:
+/// rows, columns, widths and cells come out as one load of the whole log would make them. Meant
+/// to be asked from a timer: a look at a log that did not change asks the system for its size
+/// and identity only, and one that grew reads its header and its new bytes only.
+class LogFollower {
+public:
+    /// Follows the log at `logPath` from `resume`, where a load of it into the table ended.
+    LogFollower(std::string logPath, ResumePoint resume, FileLayer& files = systemFiles());
+
+    /// Looks at the log and reads into `table` what it gained since the last look. Once
+    /// Corrupted, every later look says so again, with the same diagnostic, and reads nothing.
+    [[nodiscard]] FollowUpdate check(LogTable& table);
+
+    /// Where reading goes on at the next look.
+    [[nodiscard]] const ResumePoint& resumePoint() const { return resume_; }
+
+private:
+    /// Reads the log, which has grown to `size`, on from the resume point.
+    [[nodiscard]] LogChange readOn(LogTable& table, std::uint64_t size, FollowUpdate& update);
+
+    std::string logPath_;
+    ResumePoint resume_;
+    FileLayer& files_;
+    LoadDiagnostic failure_;
+};
+
+} // namespace quillet
