@@ -39,6 +39,9 @@ public:
     /// Whether the user stopped the work.
     [[nodiscard]] bool Stopped() const { return stopped_; }
 
+    /// Whether long work runs now: what a timer must not change under it.
+    [[nodiscard]] static bool Running() { return running_ > 0; }
+
 private:
     using Clock = std::chrono::steady_clock;
 
@@ -50,6 +53,7 @@ private:
     TInputHold hold_;
     std::unique_ptr<TProgressWindow> progress_;
     bool stopped_ = false;
+    static inline int running_ = 0;
 };
 
 } // namespace quillet

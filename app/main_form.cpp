@@ -1,5 +1,6 @@
 #include "app/main_form.h"
 
+#include "app/live_log.h"
 #include "app/viewer_commands.h"
 #include "app/window_load_host.h"
 #include "load/load_sequence.h"
@@ -18,14 +19,17 @@ TMainForm::TMainForm() : TForm("TMainForm"), List(FindListView("List")) {
     if (List == nullptr) throw std::logic_error("the main form's description holds no list");
     List->SetModel(&model_);
     commands_ = std::make_unique<ViewerCommands>(*this);
+    live_ = std::make_unique<LiveLog>(*this);
     List->OnCommand = [this](ListCommand command) { commands_->run(command); };
     try {
         WindowLoadHost host(loadProgressDelay);
         List->BeginUpdate();
-        runLoad(CommandLineDefinition ? *CommandLineDefinition
-                                      : definitionFileName(Application->ExeName()),
-                model_.table(), host);
+        const std::string definition = CommandLineDefinition
+                                           ? *CommandLineDefinition
+                                           : definitionFileName(Application->ExeName());
+        const LoadResult result = runLoad(definition, model_.table(), host);
         List->EndUpdate();
+        live_->loaded(definition, result);
     } catch (...) {
         // The model ends with this construction; the window, which outlives it, lets it go.
         List->OnCommand = nullptr;

@@ -11,6 +11,7 @@
 
 namespace quillet {
 
+class LiveLog;
 class TListView;
 class ViewerCommands;
 
@@ -35,11 +36,14 @@ public:
 
     /// Find, go to and filter, as the keys and the context menu give them.
     [[nodiscard]] ViewerCommands& Commands() { return *commands_; }
+    /// Following the log, reloading it and opening another.
+    [[nodiscard]] LiveLog& Live() { return *live_; }
 
 private:
     LogListModel model_;
     TableState state_;
     std::unique_ptr<ViewerCommands> commands_;
+    std::unique_ptr<LiveLog> live_;
 };
 
 /// How long the load runs before a progress window shows: half a second, or less in tests.

@@ -1,6 +1,7 @@
 #include "app/viewer_commands.h"
 
 #include "app/busy_work.h"
+#include "app/live_log.h"
 #include "app/main_form.h"
 #include "platform/application.h"
 #include "platform/list_view.h"
@@ -61,6 +62,15 @@ void ViewerCommands::run(ListCommand command) {
             removeFilter();
         else if (lastFilter_)
             applyFilter(*lastFilter_);
+        break;
+    case ListCommand::Reload:
+        form_.Live().reload();
+        break;
+    case ListCommand::Open:
+        form_.Live().open();
+        break;
+    case ListCommand::Follow:
+        form_.Live().toggleFollowing();
         break;
     default:
         break;

@@ -33,6 +33,9 @@ public:
     /// Shows every row again.
     void removeFilter();
 
+    /// The filter last asked for, on or off.
+    [[nodiscard]] const std::optional<FilterRequest>& lastFilter() const { return lastFilter_; }
+
     /// The Find window, once it was opened.
     [[nodiscard]] TFindWindow* findWindow() const { return findWindow_.get(); }
 

@@ -29,17 +29,55 @@ void LogListModel::endFill() {
     if (ListModelObserver* view = observer()) view->endReset();
 }
 
-void LogListModel::tableGrew(int rows, int columns) {
+void LogListModel::tableGrew(int rows, int columns, bool lastRowChanged) {
     ListModelObserver* view = observer();
-    if (view == nullptr) return;
-    if (columns < table_.columnCount()) {
+    if (view != nullptr && columns < table_.columnCount()) {
         view->beginAppendColumns(columns, table_.columnCount() - 1);
         view->endAppendColumns();
     }
-    if (!filtered_ && rows < table_.rowCount()) {
-        view->beginAppendRows(rows, table_.rowCount() - 1);
-        view->endAppendRows();
+    if (!filtered_) {
+        if (view != nullptr && lastRowChanged && rows > 0) view->rowChanged(rows - 1);
+        if (view != nullptr && rows < table_.rowCount()) {
+            view->beginAppendRows(rows, table_.rowCount() - 1);
+            view->endAppendRows();
+        }
+        return;
     }
+    const RowMatcher matcher(table_, filterQuery_);
+    std::vector<int> added;
+    int from = rows;
+    if (lastRowChanged && rows > 0) {
+        // The row that gained cells may show now; if it shows already it stays.
+        if (const int shown = shownRow(rows - 1); shown >= 0) {
+            if (view != nullptr) view->rowChanged(shown);
+        } else {
+            from = rows - 1;
+        }
+    }
+    for (int row = from; row < table_.rowCount(); ++row) {
+        if (matcher.matches(row) != filterInvert_) added.push_back(row);
+    }
+    if (added.empty()) return;
+    const int first = static_cast<int>(shown_.size());
+    if (view != nullptr) view->beginAppendRows(first, first + static_cast<int>(added.size()) - 1);
+    shown_.insert(shown_.end(), added.begin(), added.end());
+    if (view != nullptr) view->endAppendRows();
+}
+
+LogTable LogListModel::emptyTable() const {
+    LogTable table;
+    table.setLimits(maxRows_, INT_MAX / kMaxColumnWidth);
+    return table;
+}
+
+void LogListModel::replaceTable(LogTable table) {
+    beginFill();
+    table_ = std::move(table);
+    filtered_ = false;
+    shown_.clear();
+    shown_.shrink_to_fit();
+    filterQuery_ = {};
+    endFill();
 }
 
 void LogListModel::showRows(std::vector<int> rows) {
@@ -236,6 +274,8 @@ bool LogListModel::filter(const RowQuery& query, bool invert,
     }
     kept.shrink_to_fit(); // at most 4 bytes a shown row
     showRows(std::move(kept));
+    filterQuery_ = query;
+    filterInvert_ = invert;
     return true;
 }
 
@@ -246,6 +286,7 @@ LogListModel::GoTo LogListModel::goTo(long long number) const {
 }
 
 void LogListModel::setMaxRows(int rows) {
+    maxRows_ = rows;
     // The view indexes columns by their pixels in int as well.
     table_.setLimits(rows, INT_MAX / kMaxColumnWidth);
 }

@@ -4,6 +4,7 @@
 #include "platform/list_model.h"
 #include "table/log_table.h"
 
+#include <climits>
 #include <functional>
 #include <optional>
 #include <string>
@@ -28,8 +29,15 @@ public:
     void beginFill();
     void endFill();
     /// Tells the view of the rows and columns the table gained since `rows` and `columns`,
-    /// after the table grew at its end (a log that is still being written).
-    void tableGrew(int rows, int columns);
+    /// after the table grew at its end (a log that is still being written), and of the row
+    /// before them when `lastRowChanged` (it gained cells). Under a filter the new rows are
+    /// filtered as they come.
+    void tableGrew(int rows, int columns, bool lastRowChanged = false);
+    /// An empty table with the limits the view set, for a load to fill before it replaces the
+    /// one shown.
+    [[nodiscard]] LogTable emptyTable() const;
+    /// Shows `table` instead of the one shown, all of its rows.
+    void replaceTable(LogTable table);
 
     /// Shows only the table's rows `rows` (ascending); showAllRows shows every row again. The
     /// table row of a shown row is tableRow(row).
@@ -92,6 +100,10 @@ private:
     LogTable table_;
     bool filtered_ = false;
     std::vector<int> shown_;
+    /// What the filter shown looks for, to filter rows that come later.
+    RowQuery filterQuery_;
+    bool filterInvert_ = false;
+    int maxRows_ = INT_MAX;
 };
 
 } // namespace quillet

@@ -64,4 +64,10 @@ struct FilterRequest {
 [[nodiscard]] std::optional<FilterRequest>
 AskFilter(TForm& owner, const std::vector<std::string>& captions, const FilterRequest& last);
 
+/// The system's Open dialog for a definition file ("*.def", and all files), modal over `owner`.
+/// The path chosen, as the program's file functions take it, or nothing on Cancel. A path those
+/// functions cannot name (on Windows, one outside the ANSI code page) is refused with a box
+/// `Cannot open "PATH".` and nothing.
+[[nodiscard]] std::optional<std::string> AskDefinitionFile(TForm& owner);
+
 } // namespace quillet

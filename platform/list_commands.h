@@ -16,6 +16,9 @@ enum class ListCommand {
     Filter,
     ToggleFilter,
     FitAllColumns,
+    Reload,
+    Open,
+    Follow,
 };
 
 /// A command as the context menu lists it: its text and its key, the same on every system.
@@ -26,7 +29,7 @@ struct ListCommandEntry {
 };
 
 /// Every command, in the context menu's order; a separator goes before each `group` start.
-inline constexpr std::array<ListCommandEntry, 9> kListCommands = {{
+inline constexpr std::array<ListCommandEntry, 12> kListCommands = {{
     {ListCommand::Copy, "Copy", "Ctrl+C"},
     {ListCommand::CopyWithCaptions, "Copy with captions", "Ctrl+Shift+C"},
     {ListCommand::Find, "Find\u2026", "Ctrl+F"},
@@ -36,12 +39,15 @@ inline constexpr std::array<ListCommandEntry, 9> kListCommands = {{
     {ListCommand::Filter, "Filter\u2026", "Ctrl+L"},
     {ListCommand::ToggleFilter, "Filter on/off", "Ctrl+Shift+L"},
     {ListCommand::FitAllColumns, "Fit all columns", "Ctrl+Num+"},
+    {ListCommand::Reload, "Reload", "F5"},
+    {ListCommand::Open, "Open\u2026", "Ctrl+O"},
+    {ListCommand::Follow, "Follow", "Ctrl+T"},
 }};
 
 /// Whether a separator goes before `command` in the context menu.
 [[nodiscard]] constexpr bool startsMenuGroup(ListCommand command) {
     return command == ListCommand::Find || command == ListCommand::GoToRow ||
-           command == ListCommand::FitAllColumns;
+           command == ListCommand::FitAllColumns || command == ListCommand::Reload;
 }
 
 } // namespace quillet

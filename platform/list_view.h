@@ -47,6 +47,15 @@ public:
     /// selection moves.
     void SelectRow(int row, int column);
 
+    /// Where the list is scrolled to: the first row on screen, and the pixels scrolled right.
+    struct ScrollPlace {
+        int topRow = 0;
+        int left = 0;
+    };
+    [[nodiscard]] ScrollPlace Scrolled() const;
+    /// Scrolls back to `place`, as near as the rows and columns now allow.
+    void ScrollTo(const ScrollPlace& place);
+
     /// Hears the commands the user gives (by key or from the context menu) that the list does
     /// not carry out itself: finding, going to a row, filtering. Copying and fitting it does.
     std::function<void(ListCommand)> OnCommand;

@@ -7,6 +7,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -165,6 +167,15 @@ std::optional<FilterRequest> AskFilter(TForm& owner, const std::vector<std::stri
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return FilterRequest{text->text().toStdString(), column->currentIndex() - 1,
                          matchCase->isChecked(), invert->isChecked()};
+}
+
+std::optional<std::string> AskDefinitionFile(TForm& owner) {
+    const QString path =
+        QFileDialog::getOpenFileName(&owner.Window(), QObject::tr("Open"), QString(),
+                                     QObject::tr("Definitions (*.def);;All files (*)"));
+    if (path.isEmpty()) return std::nullopt;
+    // The name as the C library's file functions take it, whatever the locale's encoding.
+    return QFile::encodeName(path).toStdString();
 }
 
 } // namespace quillet

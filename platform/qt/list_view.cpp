@@ -3,6 +3,7 @@
 #include "platform/qt/list_window.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 
 namespace quillet {
 
@@ -33,6 +34,15 @@ int TListView::SelectedRow() const {
 
 void TListView::SelectRow(int row, int column) {
     window_.selectRow(row, column);
+}
+
+TListView::ScrollPlace TListView::Scrolled() const {
+    return {window_.verticalScrollBar()->value(), window_.horizontalScrollBar()->value()};
+}
+
+void TListView::ScrollTo(const ScrollPlace& place) {
+    window_.verticalScrollBar()->setValue(place.topRow);
+    window_.horizontalScrollBar()->setValue(place.left);
 }
 
 } // namespace quillet

@@ -10,14 +10,14 @@
 #include <QContextMenuEvent>
 #include <QEvent>
 #include <QHeaderView>
-#include <QLineEdit>
-#include <QStyledItemDelegate>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QToolTip>
 
 #include <algorithm>
@@ -457,6 +457,15 @@ std::optional<ListCommand> commandOf(const QKeyEvent& event) {
         break;
     case Qt::Key_Plus:
         if (keypad && modifiers == control) return ListCommand::FitAllColumns;
+        break;
+    case Qt::Key_F5:
+        if (modifiers == Qt::NoModifier) return ListCommand::Reload;
+        break;
+    case Qt::Key_O:
+        if (modifiers == control) return ListCommand::Open;
+        break;
+    case Qt::Key_T:
+        if (modifiers == control) return ListCommand::Follow;
         break;
     default:
         break;

@@ -75,6 +75,9 @@ HACCEL programKeys() {
             {FVIRTKEY | FCONTROL, 'L', id(ListCommand::Filter)},
             {FVIRTKEY | FCONTROL | FSHIFT, 'L', id(ListCommand::ToggleFilter)},
             {FVIRTKEY | FCONTROL, VK_ADD, id(ListCommand::FitAllColumns)},
+            {FVIRTKEY, VK_F5, id(ListCommand::Reload)},
+            {FVIRTKEY | FCONTROL, 'O', id(ListCommand::Open)},
+            {FVIRTKEY | FCONTROL, 'T', id(ListCommand::Follow)},
         };
         return CreateAcceleratorTableW(table, static_cast<int>(std::size(table)));
     }();

@@ -1,6 +1,8 @@
 // The modal dialogs of the window layer on the Windows API, built from templates in memory.
 #include "platform/dialogs.h"
 
+#include "platform/application.h"
+
 #include "platform/form.h"
 #include "platform/win32/form_window.h"
 #include "platform/win32/text.h"
@@ -201,6 +203,35 @@ std::optional<FilterRequest> AskFilter(TForm& owner, const std::vector<std::stri
                             filterProcedure, reinterpret_cast<LPARAM>(&state));
     if (!state.accepted) return std::nullopt;
     return state.request;
+}
+
+std::optional<std::string> AskDefinitionFile(TForm& owner) {
+    std::wstring path(32768, L'\0');
+    OPENFILENAMEW choice{};
+    choice.lStructSize = sizeof choice;
+    choice.hwndOwner = owner.Window().handle();
+    choice.lpstrFilter = L"Definitions (*.def)\0*.def\0All files (*.*)\0*.*\0";
+    choice.lpstrFile = path.data();
+    choice.nMaxFile = static_cast<DWORD>(path.size());
+    choice.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+    if (!GetOpenFileNameW(&choice)) return std::nullopt;
+    path.resize(wcslen(path.c_str()));
+    // The program's file functions take ANSI names: a name the code page cannot hold is refused
+    // rather than opened under a best-fit look-alike.
+    BOOL lossy = FALSE;
+    const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, path.c_str(), -1, nullptr, 0,
+                                         nullptr, &lossy);
+    std::string ansi(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
+    if (size > 0)
+        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, path.c_str(), -1, ansi.data(), size,
+                            nullptr, &lossy);
+    if (size <= 0 || lossy) {
+        Application->MessageBox("Cannot open \"" + backend::wideToUtf8(path) + "\".", "Error",
+                                MB_OK);
+        return std::nullopt;
+    }
+    ansi.resize(static_cast<std::size_t>(size - 1));
+    return ansi;
 }
 
 } // namespace quillet

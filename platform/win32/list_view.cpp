@@ -34,4 +34,12 @@ void TListView::SelectRow(int row, int column) {
     window_.selectRow(row, column);
 }
 
+TListView::ScrollPlace TListView::Scrolled() const {
+    return window_.scrolled();
+}
+
+void TListView::ScrollTo(const ScrollPlace& place) {
+    window_.scrollTo(place);
+}
+
 } // namespace quillet

@@ -150,6 +150,20 @@ void ListWindow::showRowCount() {
     keepLeastWidths();
 }
 
+TListView::ScrollPlace ListWindow::scrolled() const {
+    return {ListView_GetTopIndex(window_), GetScrollPos(window_, SB_HORZ)};
+}
+
+void ListWindow::scrollTo(const TListView::ScrollPlace& place) {
+    const TListView::ScrollPlace now = scrolled();
+    RECT item{};
+    item.left = LVIR_BOUNDS;
+    // The control scrolls by pixels in report view: rows times a row's height.
+    const int rowHeight =
+        ListView_GetItemRect(window_, now.topRow, &item, LVIR_BOUNDS) ? item.bottom - item.top : 0;
+    ListView_Scroll(window_, place.left - now.left, (place.topRow - now.topRow) * rowHeight);
+}
+
 void ListWindow::keepLeastWidths() {
     if (model_ == nullptr) return;
     for (int column = 0; column < shownColumns_; ++column) {

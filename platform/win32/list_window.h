@@ -81,6 +81,8 @@ public:
     /// Selects `row`, scrolls it and `column` into view and marks that cell with a focus frame
     /// until the selection moves.
     void selectRow(int row, int column);
+    [[nodiscard]] TListView::ScrollPlace scrolled() const;
+    void scrollTo(const TListView::ScrollPlace& place);
     /// The cell selectRow marked: its row and column, or -1 and -1.
     [[nodiscard]] std::pair<int, int> markedCell() const { return {markedRow_, markedColumn_}; }
     /// The context menu of every command, as a right click or the menu key opens it; returns

@@ -203,7 +203,8 @@ TEST_F(FindTest, TheContextMenuListsEveryCommandWithItsKey) {
                   (QStringList{"Copy\tCtrl+C", "Copy with captions\tCtrl+Shift+C",
                                "Find\u2026\tCtrl+F", "Find next\tF3", "Find previous\tShift+F3",
                                "Go to row\u2026\tCtrl+G", "Filter\u2026\tCtrl+L",
-                               "Filter on/off\tCtrl+Shift+L", "Fit all columns\tCtrl+Num+"}));
+                               "Filter on/off\tCtrl+Shift+L", "Fit all columns\tCtrl+Num+",
+                               "Reload\tF5", "Open\u2026\tCtrl+O", "Follow\tCtrl+T"}));
     });
     EXPECT_EQ(run.status, 0);
 }

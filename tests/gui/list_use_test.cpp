@@ -208,6 +208,7 @@ TEST_F(ListUseTest, AHeadingTooLongForItsColumnEndsInAnEllipsis) {
             QPixmap picture(header.sectionSize(1), header.height());
             picture.fill(Qt::white);
             QPainter painter(&picture);
+            painter.setFont(header.font());
             QStyleOptionHeader option;
             option.initFrom(&header);
             option.rect = QRect(0, 0, picture.width(), picture.height());

@@ -1,6 +1,7 @@
 // A long load shows how far it has come, and the user can cut it short.
 
 #include "app/main_form.h"
+#include "platform/application.h"
 #include "platform/progress_window.h"
 #include "platform/qt/progress_window.h"
 #include "viewer_fixture.h"
@@ -102,7 +103,11 @@ TEST_F(LoadProgressTest, CancelStopsTheLoadAndTheWindowShowsTheRowsSoFar) {
         // At 1 % the rows so far run into the thousands, which the locale groups.
         ProgressWatch watch(way.cancel, 10);
         bool progressGone = false;
-        const ViewerRun run = runViewer([&](TMainForm&) {
+        std::string caption;
+        std::string rowsText;
+        const ViewerRun run = runViewer([&](TMainForm& form) {
+            caption = form.Caption();
+            rowsText = Application->NumberText(form.Model().rowCount());
             progressGone = true;
             for (QWidget* window : QApplication::topLevelWidgets())
                 if (qobject_cast<QProgressDialog*>(window) && window->isVisible())
@@ -121,6 +126,10 @@ TEST_F(LoadProgressTest, CancelStopsTheLoadAndTheWindowShowsTheRowsSoFar) {
         ASSERT_TRUE(run.shown);
         EXPECT_GT(run.shown->rows.size(), 0);
         EXPECT_LT(run.shown->rows.size(), kRows) << "the load went on after the cancel";
+        // The caption says the table is partial, how far the load came and how many rows it made.
+        const std::string stopped = "Tessaro's QM4100 Log Viewer [stopped at ";
+        EXPECT_EQ(caption.rfind(stopped, 0), 0u) << caption;
+        EXPECT_NE(caption.find(" %: " + rowsText + " rows]"), std::string::npos) << caption;
     }
 }
 

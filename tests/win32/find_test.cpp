@@ -215,7 +215,8 @@ TEST_F(FindTest, TheContextMenuListsEveryCommandWithItsKey) {
                         L"Copy\tCtrl+C", L"Copy with captions\tCtrl+Shift+C", L"Find\u2026\tCtrl+F",
                         L"Find next\tF3", L"Find previous\tShift+F3", L"Go to row\u2026\tCtrl+G",
                         L"Filter\u2026\tCtrl+L", L"Filter on/off\tCtrl+Shift+L",
-                        L"Fit all columns\tCtrl+Num+"}));
+                        L"Fit all columns\tCtrl+Num+", L"Reload\tF5", L"Open\u2026\tCtrl+O",
+                        L"Follow\tCtrl+T"}));
 }
 
 /// Whether the progress window shows, asked while the work looks after the windows: a message

@@ -1,0 +1,215 @@
+#include "app/live_log.h"
+
+#include "app/busy_work.h"
+#include "app/main_form.h"
+#include "app/start_up.h"
+#include "app/viewer_commands.h"
+#include "load/load_host.h"
+#include "platform/application.h"
+#include "platform/dialogs.h"
+#include "platform/list_view.h"
+#include "text/shown_text.h"
+
+#include <climits>
+#include <filesystem>
+#include <system_error>
+
+namespace quillet {
+
+namespace {
+
+/// The load's messages while a table is already shown: a box, and the program goes on. Its
+/// progress window, with Esc and Cancel, shows once the load takes a while.
+class ReloadHost final : public LoadHost {
+public:
+    ReloadHost(const std::string& caption, bool quiet)
+        : quiet_(quiet), work_(std::in_place, caption, loadProgressDelay,
+                               Application->NumberText(INT_MAX) + " rows so far") {}
+
+    void showMessage(std::string_view text, std::string_view caption) override {
+        // The box takes input, which the work holds back: the work ends first.
+        work_.reset();
+        if (!quiet_) Application->MessageBox(text, caption, MB_OK);
+    }
+    void requestEnd() override {}
+    bool continueLoad(const LoadProgress& progress) override {
+        if (!work_) return false;
+        const double share =
+            progress.logSize && *progress.logSize > 0
+                ? static_cast<double>(progress.bytesRead) / static_cast<double>(*progress.logSize)
+                : -1.0;
+        return work_->Continue(
+            share, [&] { return Application->NumberText(progress.rows) + " rows so far"; });
+    }
+
+private:
+    bool quiet_;
+    std::optional<BusyWork> work_;
+};
+
+} // namespace
+
+LiveLog::LiveLog(TMainForm& form) : form_(form), timer_([this] { look(); }) {}
+
+LiveLog::~LiveLog() = default;
+
+void LiveLog::loaded(std::string definitionPath, const LoadResult& result) {
+    definitionPath_ = std::move(definitionPath);
+    logFileName_ = result.logFileName;
+    resume_ = result.stopped ? std::nullopt : result.resume;
+    TableState state = form_.State();
+    state.stopped.reset();
+    if (result.stopped)
+        state.stopped = TableState::Stopped{stoppedPercent(*result.stopped), result.stopped->rows};
+    form_.SetState(state);
+}
+
+void LiveLog::toggleFollowing() {
+    if (follower_ != nullptr) {
+        stopFollowing();
+        return;
+    }
+    if (form_.State().stopped) {
+        Application->MessageBox("The table holds only part of the log: reload it (F5) to read it "
+                                "whole before following it.",
+                                kApplicationTitle, MB_OK);
+        return;
+    }
+    if (!resume_) {
+        Application->MessageBox("There is no log to follow.", kApplicationTitle, MB_OK);
+        return;
+    }
+    startFollowing();
+}
+
+void LiveLog::startFollowing() {
+    follower_ = std::make_unique<LogFollower>(logFileName_, *resume_);
+    timer_.Start(kFollowInterval);
+    TableState state = form_.State();
+    state.following = true;
+    form_.SetState(state);
+}
+
+void LiveLog::stopFollowing() {
+    timer_.Stop();
+    follower_.reset();
+    TableState state = form_.State();
+    state.following = false;
+    form_.SetState(state);
+}
+
+void LiveLog::look() {
+    // Long work reads the table: it must not change under it.
+    if (follower_ == nullptr || BusyWork::Running()) return;
+    LogListModel& model = form_.Model();
+    const int rowsBefore = model.rowCount();
+    const bool lastSelected = rowsBefore > 0 && form_.List->SelectedRow() == rowsBefore - 1;
+    const FollowUpdate update = follower_->check(model.table());
+    switch (update.change) {
+    case LogChange::None:
+    case LogChange::Missing:
+        return;
+    case LogChange::Grew: {
+        model.tableGrew(update.firstNewRow, update.firstNewColumn, update.lastRowChanged);
+        resume_ = follower_->resumePoint();
+        quietFailure_ = false;
+        if (TableState state = form_.State(); state.filter) {
+            state.filter->shownRows = model.rowCount();
+            state.filter->rows = model.table().rowCount();
+            form_.SetState(state);
+        }
+        // As a tail of the log does: the selection on the last row goes on to the new last row.
+        if (lastSelected && model.rowCount() > rowsBefore)
+            form_.List->SelectRow(model.rowCount() - 1, -1);
+        return;
+    }
+    case LogChange::Shrank:
+    case LogChange::Replaced:
+    case LogChange::HeaderChanged:
+        // Read anew, as F5 does; a failure says so once for this change of the file.
+        if (load(definitionPath_, true, quietFailure_)) {
+            quietFailure_ = false;
+        } else {
+            quietFailure_ = true;
+        }
+        return;
+    case LogChange::Corrupted:
+        stopFollowing();
+        Application->MessageBox(kCorruptedMessage, kMessageCaption, MB_OK);
+        return;
+    }
+}
+
+void LiveLog::reload() {
+    load(definitionPath_, true, false);
+}
+
+void LiveLog::open() {
+    if (const std::optional<std::string> path = AskDefinitionFile(form_)) openDefinition(*path);
+}
+
+bool LiveLog::openDefinition(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path before = std::filesystem::current_path(error);
+    const std::string name = enterDefinitionDirectory(path);
+    if (load(name, false, false)) return true;
+    // The table shown stays, and so does the folder its log was read from.
+    if (!before.empty()) std::filesystem::current_path(before, error);
+    return false;
+}
+
+bool LiveLog::load(const std::string& definitionPath, bool keepPlace, bool quiet) {
+    LogListModel& model = form_.Model();
+    LogTable fresh = model.emptyTable();
+    LoadResult result;
+    {
+        ReloadHost host("Loading \u2013 " + shownText(keepPlace ? logFileName_ : definitionPath),
+                        quiet);
+        result = runLoad(definitionPath, fresh, host);
+    }
+    if (result.outcome == LoadOutcome::NoDefinition || result.outcome == LoadOutcome::NoLog) {
+        const std::string missing =
+            result.outcome == LoadOutcome::NoDefinition ? definitionPath : result.logFileName;
+        if (!quiet)
+            Application->MessageBox("Cannot open \"" + shownText(missing) + "\".", kMessageCaption,
+                                    MB_OK);
+        return false;
+    }
+    // A failure has told the user why; a stop was the user's own wish. Either keeps the table.
+    if (result.outcome != LoadOutcome::Filled || result.stopped) return false;
+
+    const bool following = follower_ != nullptr;
+    std::optional<FilterRequest> filter;
+    int selected = -1;
+    TListView::ScrollPlace scroll;
+    if (keepPlace) {
+        const LogTable& shown = model.table();
+        if (const int row = form_.List->SelectedRow(); row >= 0) selected = model.tableRow(row);
+        scroll = form_.List->Scrolled();
+        for (const auto& [row, caption] : shown.editedCaptions()) {
+            if (row < fresh.rowCount()) fresh.setRowCaption(row, caption);
+        }
+        // The widths the user gave the columns both tables have.
+        for (int column = 0; column < std::min(shown.columnCount(), fresh.columnCount());
+             ++column) {
+            if (shown.columnCaption(column) == fresh.columnCaption(column))
+                fresh.setColumnWidth(column, form_.List->ColumnWidth(column));
+        }
+        if (!model.showsAllRows()) filter = form_.Commands().lastFilter();
+    }
+    if (following) stopFollowing();
+    model.replaceTable(std::move(fresh));
+    TableState state;
+    form_.SetState(state);
+    definitionPath_ = definitionPath;
+    loaded(definitionPath, result);
+    if (filter) form_.Commands().applyFilter(*filter);
+    if (following && keepPlace) startFollowing();
+    if (keepPlace) {
+        if (const int row = model.shownRow(selected); row >= 0) form_.List->SelectRow(row, -1);
+        form_.List->ScrollTo(scroll);
+    }
+    return true;
+}
+
+} // namespace quillet

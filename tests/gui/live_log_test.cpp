@@ -1,0 +1,165 @@
+// The log after the start-up load: following it while it grows, reading it again, opening
+// another definition, as a user sees them in the window.
+#include "app/live_log.h"
+#include "app/main_form.h"
+#include "app/viewer_commands.h"
+#include "platform/list_view.h"
+#include "platform/qt/list_window.h"
+#include "viewer_fixture.h"
+
+#include <QTest>
+
+#include <fstream>
+
+namespace quillet::test {
+namespace {
+
+const std::string kTitle = "Tessaro's QM4100 Log Viewer";
+
+/// `rows` records, each with a sensor named after its number ("s1", "s2", ...), from `first`.
+LogBytes records(int first, int rows) {
+    LogBytes log;
+    for (int row = first; row < first + rows; ++row) {
+        log.raw({0xFF});
+        std::string name = "s";
+        name += std::to_string(row);
+        log.text(0x01, name);
+    }
+    return log;
+}
+
+class LiveLogTest : public ViewerTest {
+protected:
+    LiveLogTest() {
+        writeDefinition(sampleDefinition());
+        LogBytes log;
+        log.raw({'Q', 'L'});
+        Bytes bytes = log.bytes();
+        const Bytes body = records(1, 5).bytes();
+        bytes.insert(bytes.end(), body.begin(), body.end());
+        dir.write(kLogName, bytes);
+    }
+
+    /// Appends `bytes` to the log, as the device writing it does.
+    void append(const Bytes& bytes) const {
+        std::ofstream log(dir.file(kLogName), std::ios::binary | std::ios::app);
+        log.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+    }
+};
+
+TEST_F(LiveLogTest, CtrlTFollowsTheLogAsItGrowsAndTheSelectionOnTheLastRowGoesAlong) {
+    const ViewerRun run = runViewer([&](TMainForm& form) {
+        backend::ListWindow& list = form.List->Window();
+        list.setFocus();
+        QTest::keyClick(&list, Qt::Key_T, Qt::ControlModifier);
+        EXPECT_EQ(form.Caption(), kTitle + " [following]");
+        QTest::keyClick(&list, Qt::Key_End);
+        ASSERT_EQ(form.List->SelectedRow(), 4);
+        // A record cut in the middle of its field: the row comes, and gains its cell later.
+        Bytes next = records(6, 2).bytes();
+        const Bytes cut(next.begin(), next.end() - 2);
+        append(cut);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form.Model().rowCount() == 7; }, 3000));
+        EXPECT_EQ(form.List->SelectedRow(), 6) << "the selection went on to the new last row";
+        EXPECT_EQ(form.Model().text(5, 1), "s6");
+        EXPECT_EQ(form.Model().text(6, 1), "") << "its field is not there whole yet";
+        append(Bytes(next.end() - 2, next.end()));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form.Model().text(6, 1) == "s7"; }, 3000));
+
+        // Off: the table stays as it is however the log grows.
+        QTest::keyClick(&list, Qt::Key_T, Qt::ControlModifier);
+        EXPECT_EQ(form.Caption(), kTitle);
+        append(records(8, 1).bytes());
+        QTest::qWait(2 * static_cast<int>(LiveLog::kFollowInterval.count()));
+        EXPECT_EQ(form.Model().rowCount(), 7);
+    });
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.boxes.empty());
+}
+
+TEST_F(LiveLogTest, NewRowsAreFilteredAsTheyComeAndTheCountsFollow) {
+    const ViewerRun run = runViewer([&](TMainForm& form) {
+        form.Commands().applyFilter(FilterRequest{"s1", -1, false, false});
+        EXPECT_EQ(form.Caption(), kTitle + " [s1: 1 of 5 rows]");
+        form.Live().toggleFollowing();
+        append(records(6, 6).bytes()); // s6 ... s11
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form.Model().table().rowCount() == 11; }, 3000));
+        EXPECT_EQ(form.Model().rowCount(), 3) << "s1, s10, s11";
+        EXPECT_EQ(form.Model().text(2, 0), "11");
+        EXPECT_EQ(form.Caption(), kTitle + " [s1: 3 of 11 rows] [following]");
+    });
+    EXPECT_EQ(run.status, 0);
+}
+
+TEST_F(LiveLogTest, F5ReadsTheLogAgainAndKeepsThePlace) {
+    const ViewerRun run = runViewer([&](TMainForm& form) {
+        backend::ListWindow& list = form.List->Window();
+        list.setFocus();
+        form.List->Items()[1].SetCaption("checked");
+        form.List->SetColumnWidth(1, 140);
+        form.Commands().applyFilter(FilterRequest{"s", -1, false, false});
+        form.List->SelectRow(3, -1);
+        append(records(6, 2).bytes());
+        QTest::keyClick(&list, Qt::Key_F5);
+        EXPECT_EQ(form.Model().table().rowCount(), 7);
+        EXPECT_EQ(form.Model().text(1, 0), "checked") << "the edited caption stays";
+        EXPECT_EQ(form.List->ColumnWidth(1), 140) << "the dragged width stays";
+        EXPECT_EQ(form.List->SelectedRow(), 3) << "the selected row stays";
+        EXPECT_EQ(form.Caption(), kTitle + " [s: 7 of 7 rows]") << "the filter stays";
+    });
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.boxes.empty());
+}
+
+TEST_F(LiveLogTest, AReloadThatFailsSaysWhyAndKeepsTheTableAndTheProgram) {
+    const ViewerRun run = runViewer([&](TMainForm& form) {
+        backend::ListWindow& list = form.List->Window();
+        list.setFocus();
+        std::filesystem::rename(dir.file(kLogName), dir.file("elsewhere.log"));
+        QTest::keyClick(&list, Qt::Key_F5);
+        EXPECT_EQ(form.Model().rowCount(), 5);
+        // A log whose version is not the definition's.
+        dir.write(kLogName, Bytes{'X', 'Y', 0xFF});
+        QTest::keyClick(&list, Qt::Key_F5);
+        EXPECT_EQ(form.Model().rowCount(), 5);
+        EXPECT_EQ(form.Model().text(4, 1), "s5");
+    });
+    EXPECT_EQ(run.status, 0) << "the program went on";
+    ASSERT_EQ(run.boxes.size(), 2u);
+    EXPECT_EQ(run.boxes[0].text, "Cannot open \"device.log\".");
+    EXPECT_EQ(run.boxes[0].caption, "Error");
+    EXPECT_EQ(run.boxes[1].text, "Wrong log version.");
+}
+
+TEST_F(LiveLogTest, AnotherDefinitionOpensFreshInItsOwnFolder) {
+    TempDir other;
+    other.write("other.def", definitionText("other.log", 2, 'Q', 'L', 0xFF, {"Name (s01)"}));
+    LogBytes log;
+    log.raw({'Q', 'L'});
+    const Bytes head = log.bytes();
+    Bytes bytes = head;
+    const Bytes body = records(100, 2).bytes();
+    bytes.insert(bytes.end(), body.begin(), body.end());
+    other.write("other.log", bytes);
+    const ViewerRun run = runViewer([&](TMainForm& form) {
+        form.List->Items()[0].SetCaption("edited");
+        form.Commands().applyFilter(FilterRequest{"s", -1, false, false});
+        EXPECT_TRUE(form.Live().openDefinition(other.file("other.def")));
+        EXPECT_EQ(std::filesystem::current_path(), other.path());
+        EXPECT_EQ(form.Model().rowCount(), 2);
+        EXPECT_EQ(form.Model().columnCaption(1), "Name (s01)");
+        EXPECT_EQ(form.Model().text(0, 0), "1") << "no edits carried over";
+        EXPECT_EQ(form.Caption(), kTitle) << "no filter carried over";
+        // One that cannot be opened leaves the table and the folder as they were.
+        EXPECT_FALSE(form.Live().openDefinition(dir.file("missing.def")));
+        EXPECT_EQ(std::filesystem::current_path(), other.path());
+        EXPECT_EQ(form.Model().rowCount(), 2);
+    });
+    EXPECT_EQ(run.status, 0);
+    ASSERT_EQ(run.boxes.size(), 1u);
+    EXPECT_EQ(run.boxes[0].text, "Cannot open \"missing.def\".");
+}
+
+} // namespace
+} // namespace quillet::test
