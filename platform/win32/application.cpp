@@ -24,7 +24,8 @@ TApplication::~TApplication() {
 }
 
 void TApplication::Initialize(int& /*argc*/, char** /*argv*/) {
-    // The program takes no command line. What Windows needs is the hidden window.
+    // Windows gives the window system no options on the command line; it needs the hidden
+    // window.
     if (native_ == nullptr) native_ = std::make_unique<backend::Application>();
     native_->setTitle(title_);
 }

@@ -7,6 +7,8 @@
 #include "platform/win32/form_window.h"
 #include "platform/win32/text.h"
 
+#include <commdlg.h>
+
 #include <cstring>
 #include <cwchar>
 #include <vector>

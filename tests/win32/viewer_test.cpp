@@ -90,10 +90,13 @@ BOOL CALLBACK readBoxControl(HWND child, LPARAM into) {
 /// Quillet.exe started in `directory`; ended when the object ends, if it has not ended itself.
 class RunningViewer {
 public:
-    explicit RunningViewer(const std::filesystem::path& directory) {
+    /// `argument`, when given, follows the program's name on its command line.
+    explicit RunningViewer(const std::filesystem::path& directory,
+                           const std::wstring& argument = {}) {
         const std::wstring program =
             std::filesystem::path(besideThisProgram(QUILLET_VIEWER_PATH)).wstring();
         std::wstring command = L"\"" + program + L"\"";
+        if (!argument.empty()) command += L" \"" + argument + L"\"";
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
         // Under wine a start has failed once, in CI, right after the previous test's viewer was
@@ -272,6 +275,18 @@ TEST_F(ViewerTest, ShowsTheLoadedTableInItsTitledWindow) {
     EXPECT_EQ(list.caption(4), L"(n08)");
     EXPECT_EQ(list.text(1, 1), L"caf\u00E9");
     EXPECT_EQ(list.text(0, 2), L"10000");
+}
+
+TEST_F(ViewerTest, ADefinitionNamedOnTheCommandLineIsReadInItsOwnFolder) {
+    writeFiles(LogBytes().raw({1, 0, 0xFF}).text(0x01, "named").raw({0xFF}), {"Sensor (s01)"});
+    std::filesystem::rename(dir.file("Quillet.def"), dir.file("named.def"));
+    TempDir elsewhere; // started here, where no definition is
+    RunningViewer viewer(elsewhere.path(), (dir.path() / "named.def").wstring());
+    const HWND form = viewer.window(L"QuilletForm");
+    ASSERT_NE(form, nullptr);
+    RemoteList list(viewer, form);
+    EXPECT_TRUE(waitFor([&] { return list.rows() == 2; })) << list.rows();
+    EXPECT_EQ(list.text(0, 1), L"named");
 }
 
 TEST_F(ViewerTest, ErrorBoxesShowTheirTextAndTheProgramEndsWith0AfterOk) {

@@ -1,0 +1,81 @@
+// Following, reloading and opening in the main window on Windows, read back through the window
+// system.
+#include "tests/win32/window_fixture.h"
+
+#include "app/live_log.h"
+#include "app/main_form.h"
+#include "tests/test_support.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+namespace quillet::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+/// `rows` records, each with a sensor named after its number, from `first`.
+Bytes records(int first, int rows) {
+    LogBytes log;
+    for (int row = first; row < first + rows; ++row) {
+        std::string name = "s";
+        name += std::to_string(row);
+        log.raw({0xFF});
+        log.text(0x01, name);
+    }
+    return log.bytes();
+}
+
+class LiveLogTest : public WindowTest {
+protected:
+    LiveLogTest() {
+        Bytes log{'Q', 'L'};
+        const Bytes body = records(1, 5);
+        log.insert(log.end(), body.begin(), body.end());
+        dir.write("device.log", log);
+        dir.write("live.def", definitionText("device.log", 2, 'Q', 'L', 0xFF, {"Sensor (s01)"}));
+        CommandLineDefinition = "live.def";
+        loadProgressDelay = std::chrono::hours(1);
+    }
+    ~LiveLogTest() override { CommandLineDefinition.reset(); }
+
+    void append(const Bytes& bytes) const {
+        std::ofstream log(dir.file("device.log"), std::ios::binary | std::ios::app);
+        log.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+    }
+
+    TempDir dir;
+    ScopedCurrentDirectory current{dir.path()};
+};
+
+TEST_F(LiveLogTest, CtrlTFollowsAndF5ReadsAgainKeepingTheSelection) {
+    TMainForm main;
+    main.Show();
+    const HWND list = main.Window().list().handle();
+    SetForegroundWindow(main.Window().handle());
+    SetFocus(list);
+    ASSERT_TRUE(pumpUntil([&] { return GetFocus() == list; }));
+    pressKey('T', {VK_CONTROL});
+    ASSERT_TRUE(pumpUntil([&] { return main.State().following; }));
+    EXPECT_EQ(windowText(main.Window().handle()), L"Tessaro's QM4100 Log Viewer [following]");
+    pressKey(VK_END);
+    ASSERT_TRUE(pumpUntil([&] { return selectedRow(list) == 4; }));
+    append(records(6, 2));
+    EXPECT_TRUE(pumpUntil([&] { return ListView_GetItemCount(list) == 7; }, 5s));
+    EXPECT_TRUE(pumpUntil([&] { return selectedRow(list) == 6; }))
+        << "the selection went on to the new last row";
+
+    pressKey('T', {VK_CONTROL});
+    ASSERT_TRUE(pumpUntil([&] { return !main.State().following; }));
+    append(records(8, 1));
+    pressKey(VK_HOME);
+    ASSERT_TRUE(pumpUntil([&] { return selectedRow(list) == 0; }));
+    pressKey(VK_F5);
+    EXPECT_TRUE(pumpUntil([&] { return ListView_GetItemCount(list) == 8; }));
+    EXPECT_EQ(selectedRow(list), 0) << "the selected row stays";
+}
+
+} // namespace
+} // namespace quillet::test
