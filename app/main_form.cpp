@@ -21,6 +21,7 @@ TMainForm::TMainForm() : TForm("TMainForm"), List(FindListView("List")) {
     commands_ = std::make_unique<ViewerCommands>(*this);
     live_ = std::make_unique<LiveLog>(*this);
     List->OnCommand = [this](ListCommand command) { commands_->run(command); };
+    OnFileDropped = [this](const std::string& path) { live_->openDefinition(path); };
     try {
         WindowLoadHost host(loadProgressDelay);
         List->BeginUpdate();
@@ -33,6 +34,7 @@ TMainForm::TMainForm() : TForm("TMainForm"), List(FindListView("List")) {
     } catch (...) {
         // The model ends with this construction; the window, which outlives it, lets it go.
         List->OnCommand = nullptr;
+        OnFileDropped = nullptr;
         List->SetModel(nullptr);
         throw;
     }
@@ -47,6 +49,7 @@ void TMainForm::SetState(const TableState& state) {
 TMainForm::~TMainForm() {
     // The window outlives this part of the form, so it stops showing the model first.
     List->OnCommand = nullptr;
+    OnFileDropped = nullptr;
     List->SetModel(nullptr);
     if (MainForm == this) MainForm = nullptr;
 }

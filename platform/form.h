@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -33,6 +34,10 @@ public:
     void Show();
     /// Closes the window as the user does; closing the main form ends the message loop.
     void Close();
+
+    /// Hears a file the user dropped on the window, its name as the program's file functions
+    /// take it; while unset, the window takes no drops.
+    std::function<void(const std::string& path)> OnFileDropped;
 
     /// The window system's side, for the platform layer and its tests.
     [[nodiscard]] backend::FormWindow& Window() const { return *window_; }

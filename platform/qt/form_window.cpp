@@ -1,8 +1,14 @@
 #include "platform/qt/form_window.h"
 
+#include "platform/form.h"
 #include "platform/qt/frame_extents.h"
 
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QUrl>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QScreen>
@@ -17,9 +23,38 @@ FormWindow::FormWindow(TForm& form) : QWidget(nullptr, Qt::Window), form_(form) 
     buttonFace.setColor(QPalette::Window, buttonFace.color(QPalette::Button));
     setPalette(buttonFace);
     setAutoFillBackground(true);
+    setAcceptDrops(true);
 }
 
+namespace {
+
+/// The one local file a drag carries, if it carries exactly one.
+QString droppedFile(const QMimeData* data) {
+    if (data == nullptr || !data->hasUrls() || data->urls().size() != 1) return {};
+    const QUrl& url = data->urls().front();
+    return url.isLocalFile() ? url.toLocalFile() : QString();
+}
+
+} // namespace
+
 bool FormWindow::event(QEvent* event) {
+    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (form_.OnFileDropped && !droppedFile(drag->mimeData()).isEmpty())
+            drag->acceptProposedAction();
+        else
+            drag->ignore();
+        return true;
+    }
+    if (event->type() == QEvent::Drop) {
+        auto* drop = static_cast<QDropEvent*>(event);
+        const QString file = droppedFile(drop->mimeData());
+        if (!form_.OnFileDropped || file.isEmpty()) return false;
+        drop->acceptProposedAction();
+        // The name as the C library's file functions take it, whatever the locale's encoding.
+        form_.OnFileDropped(QFile::encodeName(file).toStdString());
+        return true;
+    }
     // Sent before the window is mapped, so the first placement is never seen moving. Later
     // moves and resizes are the user's or another program's and are left alone.
     if (event->type() == QEvent::Show && !placed_) {

@@ -7,7 +7,9 @@
 namespace quillet {
 
 TForm::TForm(std::string_view formClass)
-    : window_(std::make_unique<backend::FormWindow>(backend::formDesign(formClass))) {}
+    : window_(std::make_unique<backend::FormWindow>(backend::formDesign(formClass))) {
+    window_->setForm(*this);
+}
 
 TForm::~TForm() = default;
 

@@ -1,6 +1,7 @@
 #include "platform/win32/form_window.h"
 
 #include "platform/application.h"
+#include "platform/form.h"
 #include "platform/win32/dpi.h"
 #include "platform/win32/find_window.h"
 #include "platform/win32/text.h"
@@ -8,6 +9,9 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
+
+#include <shellapi.h>
 
 namespace quillet::backend {
 
@@ -51,7 +55,7 @@ FormWindow::FormWindow(const FormDesign& design) : design_(design) {
     registerWindowClass(kClassName, ownedWindowProcedure<FormWindow>);
     // Sized and placed when first shown, once the monitor and its dpi are known.
     window_ =
-        CreateWindowExW(0, kClassName, utf8ToWide(design.caption).c_str(),
+        CreateWindowExW(WS_EX_ACCEPTFILES, kClassName, utf8ToWide(design.caption).c_str(),
                         WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
                         design.outerWidth, design.outerHeight, nullptr, nullptr, instance, this);
     rethrowWindowError();
@@ -165,6 +169,30 @@ void FormWindow::onClose() {
         quillet::Application->Terminate();
 }
 
+void FormWindow::takeDrop(HDROP drop) {
+    // One file only, and only a name the program's ANSI file functions can open unchanged.
+    std::wstring name;
+    if (DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) == 1) {
+        name.resize(DragQueryFileW(drop, 0, nullptr, 0) + 1);
+        name.resize(DragQueryFileW(drop, 0, name.data(), static_cast<UINT>(name.size())));
+    }
+    DragFinish(drop);
+    if (name.empty() || form_ == nullptr || !form_->OnFileDropped) return;
+    BOOL lossy = FALSE;
+    const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, name.c_str(), -1, nullptr,
+                                         0, nullptr, &lossy);
+    if (size <= 0 || lossy) {
+        quillet::Application->MessageBox("Cannot open \"" + wideToUtf8(name) + "\".", "Error",
+                                         quillet::MB_OK);
+        return;
+    }
+    std::string ansi(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, name.c_str(), -1, ansi.data(), size,
+                        nullptr, nullptr);
+    ansi.resize(static_cast<std::size_t>(size - 1));
+    form_->OnFileDropped(ansi);
+}
+
 LRESULT FormWindow::handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_SIZE:
@@ -185,6 +213,9 @@ LRESULT FormWindow::handleMessage(HWND window, UINT message, WPARAM wParam, LPAR
         break;
     case WM_CLOSE:
         onClose();
+        return 0;
+    case WM_DROPFILES:
+        takeDrop(reinterpret_cast<HDROP>(wParam));
         return 0;
     case WM_DPICHANGED: {
         applyDpi(HIWORD(wParam));

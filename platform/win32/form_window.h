@@ -4,8 +4,14 @@
 #include "platform/win32/list_window.h"
 #include "platform/win32/windows_api.h"
 
+#include <shellapi.h>
+
 #include <memory>
 #include <string_view>
+
+namespace quillet {
+class TForm;
+}
 
 namespace quillet::backend {
 
@@ -43,16 +49,22 @@ public:
     /// Closes the window as its close box does.
     void close();
 
+    /// The form the window shows, which hears of the files dropped on it.
+    void setForm(TForm& form) { form_ = &form; }
+
     LRESULT handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 private:
     void applyDpi(int dpi);
     void placeList();
     void onClose();
+    /// Hands the file dropped on the window to the form.
+    void takeDrop(HDROP drop);
     /// The window and what it was given; the window's children go with it.
     void release();
 
     const FormDesign& design_;
+    TForm* form_ = nullptr;
     HWND window_ = nullptr;
     std::unique_ptr<ListWindow> list_;
     int dpi_ = 0;

@@ -4,10 +4,16 @@
 #include "app/main_form.h"
 #include "app/viewer_commands.h"
 #include "platform/list_view.h"
+#include "platform/qt/form_window.h"
 #include "platform/qt/list_window.h"
 #include "viewer_fixture.h"
 
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QTest>
+#include <QUrl>
 
 #include <fstream>
 
@@ -159,6 +165,31 @@ TEST_F(LiveLogTest, AnotherDefinitionOpensFreshInItsOwnFolder) {
     EXPECT_EQ(run.status, 0);
     ASSERT_EQ(run.boxes.size(), 1u);
     EXPECT_EQ(run.boxes[0].text, "Cannot open \"missing.def\".");
+}
+
+TEST_F(LiveLogTest, ADefinitionDroppedOnTheWindowOpens) {
+    TempDir other;
+    other.write("dropped.def", definitionText("dropped.log", 2, 'Q', 'L', 0xFF, {"Name (s01)"}));
+    Bytes bytes{'Q', 'L'};
+    const Bytes body = records(7, 3).bytes();
+    bytes.insert(bytes.end(), body.begin(), body.end());
+    other.write("dropped.log", bytes);
+    const ViewerRun run = runViewer([&](TMainForm& form) {
+        QWidget& window = form.Window();
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QString::fromStdString(other.file("dropped.def")))});
+        const QPoint at = window.rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window, &enter);
+        EXPECT_TRUE(enter.isAccepted()) << "a definition file may be dropped";
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window, &drop);
+        EXPECT_EQ(form.Model().rowCount(), 3);
+        EXPECT_EQ(form.Model().text(0, 1), "s7");
+        EXPECT_EQ(std::filesystem::current_path(), other.path());
+    });
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.boxes.empty());
 }
 
 } // namespace

@@ -6,7 +6,10 @@
 #include "app/main_form.h"
 #include "tests/test_support.h"
 
+#include <shlobj.h>
+
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -75,6 +78,33 @@ TEST_F(LiveLogTest, CtrlTFollowsAndF5ReadsAgainKeepingTheSelection) {
     pressKey(VK_F5);
     EXPECT_TRUE(pumpUntil([&] { return ListView_GetItemCount(list) == 8; }));
     EXPECT_EQ(selectedRow(list), 0) << "the selected row stays";
+}
+
+TEST_F(LiveLogTest, ADefinitionDroppedOnTheWindowOpens) {
+    TempDir other;
+    other.write("dropped.def", definitionText("dropped.log", 2, 'Q', 'L', 0xFF, {"Name (s01)"}));
+    Bytes log{'Q', 'L'};
+    const Bytes body = records(7, 3);
+    log.insert(log.end(), body.begin(), body.end());
+    other.write("dropped.log", log);
+    TMainForm main;
+    main.Show();
+    // A drop as the shell makes it: one wide file name in the drop's own memory.
+    const std::wstring name = (other.path() / "dropped.def").wstring();
+    const std::size_t size = sizeof(DROPFILES) + (name.size() + 2) * sizeof(wchar_t);
+    const HGLOBAL memory = GlobalAlloc(GHND, size);
+    ASSERT_NE(memory, nullptr);
+    auto* files = static_cast<DROPFILES*>(GlobalLock(memory));
+    files->pFiles = sizeof(DROPFILES);
+    files->fWide = TRUE;
+    std::memcpy(reinterpret_cast<char*>(files) + sizeof(DROPFILES), name.c_str(),
+                name.size() * sizeof(wchar_t));
+    GlobalUnlock(memory);
+    SendMessageW(main.Window().handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
+    const HWND list = main.Window().list().handle();
+    EXPECT_TRUE(pumpUntil([&] { return ListView_GetItemCount(list) == 3; }));
+    EXPECT_EQ(main.Model().text(0, 1), "s7");
+    EXPECT_EQ(std::filesystem::current_path(), other.path());
 }
 
 } // namespace
