@@ -227,6 +227,8 @@ CheckResult runCheck(const std::string& definitionPath, ByteSink& out, FileLayer
             definition = readDefinition(definitionFile);
         } catch (const DefinitionError& error) {
             report.line(definitionDiagnostic(definitionPath, error).text());
+            if (error.status() == DefinitionStatus::ReadError)
+                return finish(CheckOutcome::DefinitionUnreadable, "the definition cannot be read");
             return finish(CheckOutcome::Malformed, "malformed definition");
         }
     }

@@ -44,12 +44,13 @@ struct CaptionsCheck {
 
 /// How a check ended.
 enum class CheckOutcome {
-    Passed,        ///< a well-formed definition, and the log's version is the one it wants
-    NoDefinition,  ///< the definition could not be opened
-    Malformed,     ///< the definition breaks the file format
-    NoLog,         ///< the log could not be opened
-    LogUnreadable, ///< reading the log's version bytes failed
-    WrongVersion,  ///< the log's version bytes are not the definition's, or it has not both
+    Passed,               ///< a well-formed definition, and the log's version is the one it wants
+    NoDefinition,         ///< the definition could not be opened
+    Malformed,            ///< the definition breaks the file format
+    DefinitionUnreadable, ///< reading the definition failed
+    NoLog,                ///< the log could not be opened
+    LogUnreadable,        ///< reading the log's version bytes failed
+    WrongVersion,         ///< the log's version bytes are not the definition's, or it has not both
 };
 
 struct CheckResult {

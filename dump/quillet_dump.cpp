@@ -74,6 +74,7 @@ int writeCheckReport(const std::string& definitionPath) {
     case quillet::CheckOutcome::NoLog:
         return cannotOpen("log", result.logFileName);
     case quillet::CheckOutcome::Malformed:
+    case quillet::CheckOutcome::DefinitionUnreadable:
     case quillet::CheckOutcome::LogUnreadable:
     case quillet::CheckOutcome::WrongVersion:
         return kFailed;

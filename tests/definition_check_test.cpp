@@ -338,11 +338,24 @@ TEST_F(DefinitionCheck, EndsEachWayWithItsOwnLastLines) {
          "definition     test.def\n"
          "test.def:6: no line feed at the end of the file\n"
          "result         malformed definition\n"},
-        {"definition whose read fails", good, Bytes{1, 0},
-         [](FailingFiles& files) { files.failReadsAfter("test.def", 13); }, CheckOutcome::Malformed,
+        {"definition whose read fails between settings", good, Bytes{1, 0},
+         [](FailingFiles& files) { files.failReadsAfter("test.def", 13); },
+         CheckOutcome::DefinitionUnreadable,
          "definition     test.def\n"
-         "test.def:3: no line for the first version byte\n"
-         "result         malformed definition\n"},
+         "test.def:3: read error\n"
+         "result         the definition cannot be read\n"},
+        {"definition whose read fails before a caption", good, Bytes{1, 0},
+         [](FailingFiles& files) { files.failReadsAfter("test.def", 21); },
+         CheckOutcome::DefinitionUnreadable,
+         "definition     test.def\n"
+         "test.def:6: read error\n"
+         "result         the definition cannot be read\n"},
+        {"definition whose read fails inside a caption", good, Bytes{1, 0},
+         [](FailingFiles& files) { files.failReadsAfter("test.def", 25); },
+         CheckOutcome::DefinitionUnreadable,
+         "definition     test.def\n"
+         "test.def:6: read error\n"
+         "result         the definition cannot be read\n"},
         {"no definition", "", Bytes{1, 0}, nullptr, CheckOutcome::NoDefinition,
          "definition     test.def\nresult         the definition cannot be opened\n"},
     };
