@@ -8,14 +8,21 @@
 
 namespace quillet {
 
+namespace {
+/// What a message box takes at most, with its fonts and its window, measured offscreen and on X.
+constexpr std::size_t kMessageReserve = std::size_t{8} << 20;
+} // namespace
+
 WindowLoadHost::WindowLoadHost(std::chrono::milliseconds progressDelay)
-    : started_(std::chrono::steady_clock::now()), progressDelay_(progressDelay) {}
+    : started_(std::chrono::steady_clock::now()), progressDelay_(progressDelay),
+      reserve_(new char[kMessageReserve]) {}
 
 WindowLoadHost::~WindowLoadHost() = default;
 
 void WindowLoadHost::showMessage(std::string_view text, std::string_view caption) {
     // A message ends the load; it is read with nothing else on screen.
     progress_.reset();
+    reserve_.reset();
     Application->MessageBox(text, caption, MB_OK);
 }
 

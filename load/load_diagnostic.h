@@ -18,7 +18,8 @@ enum class FailureKind {
     MalformedLog,        ///< the log breaks its format
     UnreadableLog,       ///< the system failed to read the log
     WrongVersion,        ///< the log's version bytes are not the ones the definition wants
-    Other,               ///< anything else that ended it, such as memory or the table's limits
+    OutOfMemory,         ///< the memory ran out
+    Other,               ///< anything else that ended it, such as the table's limits
 };
 
 /// Why and where a load stopped, for people who write definitions. The user sees one fixed

@@ -343,11 +343,15 @@ TEST_F(QuilletDump, AFailedWriteIsStatusFourWithTheReasonAndWinsOverTheLoadsStat
     struct Case {
         const char* name;
         LogBytes log;
+        std::string loadFailure; // what standard error says of the load before the write error
     };
     const Case cases[] = {
-        {"filled", goodLog()},
-        {"wrong version", LogBytes().raw({9, 9, 0xFF})},
-        {"corrupted", LogBytes().raw({1, 0}).text(0x01, "before any record")},
+        {"filled", goodLog(), ""},
+        {"wrong version", LogBytes().raw({9, 9, 0xFF}),
+         "Wrong log version.\nevents.log: byte 0: version bytes 09 09, the definition wants 01 "
+         "00\n"},
+        {"corrupted", LogBytes().raw({1, 0}).text(0x01, "before any record"),
+         ".DEF or .LOG corrupted\nevents.log: byte 2: field before the first record\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -357,10 +361,8 @@ TEST_F(QuilletDump, AFailedWriteIsStatusFourWithTheReasonAndWinsOverTheLoadsStat
                 dir.path(), commandQuoted(besideThisProgram(QUILLET_DUMP_PATH)) + " --format " +
                                 format + " test.def >/dev/full 2>err.txt");
             EXPECT_EQ(status, 4) << format;
-            const std::string err = contentOf((dir.path() / "err.txt").string());
-            EXPECT_NE(err.find("quillet-dump: write error: No space left on device\n"),
-                      std::string::npos)
-                << err;
+            EXPECT_EQ(contentOf((dir.path() / "err.txt").string()),
+                      c.loadFailure + "quillet-dump: write error: No space left on device\n");
         }
     }
 }
