@@ -37,9 +37,10 @@ struct CaptionsCheck {
 };
 
 /// Finds, without reading any log, the tags each caption names and the rendering it selects,
-/// and warns of a tag named twice (the later caption never receives it), a caption naming no
-/// tag, lower-case hex that names nothing, a caption naming a tag that can never arrive as a
-/// field (00 or the record marker), and a record marker no log byte can equal.
+/// and warns of a byte-order mark before the log's name, a tag named twice (the later caption never
+/// receives it), a caption naming no tag, lower-case hex that names nothing, a caption naming a tag
+/// that can never arrive as a field (00 or the record marker), and a record marker no log byte can
+/// equal.
 [[nodiscard]] CaptionsCheck checkCaptions(const LogDefinition& definition);
 
 /// How a check ended.

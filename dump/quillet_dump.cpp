@@ -3,6 +3,7 @@
 #include "dump/definition_check.h"
 #include "export/table_export.h"
 #include "find/row_match.h"
+#include "load/load_diagnostic.h"
 #include "load/load_host.h"
 #include "load/load_sequence.h"
 #include "table/log_table.h"
@@ -65,7 +66,8 @@ public:
 
 /// The exporter's and the check's words for a file that cannot be opened.
 int cannotOpen(std::string_view what, const std::string& path) {
-    std::cerr << "quillet-dump: cannot open " << what << " file '" << path << "'\n";
+    std::cerr << "quillet-dump: cannot open " << what << " file '" << quillet::visibleName(path)
+              << "'\n";
     return kCannotOpen;
 }
 

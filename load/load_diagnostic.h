@@ -44,6 +44,12 @@ struct LoadDiagnostic {
 /// value outside a byte, which can never match, as written (in decimal).
 [[nodiscard]] std::string hexByte(std::int32_t value);
 
+/// A file's name as a report shows it: as it is, except for the bytes a terminal would show as
+/// nothing or as something else (control bytes, invisible characters such as a byte-order mark,
+/// bytes that are no UTF-8), each written as \xHH, so that a name which cannot be opened shows
+/// why.
+[[nodiscard]] std::string visibleName(std::string_view name);
+
 /// Where in a definition a report points: "DEF:LINE: ".
 [[nodiscard]] std::string definitionPlace(std::string_view definitionPath, int line);
 

@@ -277,6 +277,23 @@ TEST_F(DefinitionCheck, ReportsSettingsColumnsWarningsAndTheVersionReadingOnlyTh
     EXPECT_EQ(logReach, 2u);
 }
 
+TEST_F(DefinitionCheck, LinesUpCaptionsByTheCharactersShownNotTheirBytes) {
+    // A Windows-1252 caption shows as UTF-8 of more bytes, a UTF-8 one as fewer characters.
+    dir.write("test.def", "events.log\n2\n1\n0\n255\n\xE9t\xE9 (s01)\n\xC3\xA9t\xC3\xA9 (n02)\n"
+                          "Plain (n03)\n");
+    dir.write("events.log", Bytes{1, 0});
+    const auto run = check();
+    EXPECT_EQ(run.result.outcome, CheckOutcome::Passed);
+    EXPECT_NE(run.report.find("column  line  caption        tags  rendering\n"
+                              "     1     6  \"\xC3\xA9t\xC3\xA9 (s01)\"    01    text\n"
+                              "     2     7  \"\xC3\xA9t\xC3\xA9 (n02)\"    02    by length: byte, "
+                              "32-bit integer or hex\n"
+                              "     3     8  \"Plain (n03)\"  03    by length: byte, 32-bit "
+                              "integer or hex\n"),
+              std::string::npos)
+        << run.report;
+}
+
 TEST_F(DefinitionCheck, EndsEachWayWithItsOwnLastLines) {
     struct Case {
         const char* name;

@@ -228,6 +228,22 @@ TEST_F(QuilletDump, ChecksTheDefinitionAndTheLogsVersionInsteadOfWritingTheTable
         {"log missing", definitionText("absent.log", 2, 1, 0, 0xFF, {"Name (s01)"}), goodLog(),
          "--check test.def", 3, "result         the log cannot be opened\n",
          "quillet-dump: cannot open log file 'absent.log'\n"},
+        // An editor's byte-order mark becomes part of the log's name, which looks right on
+        // screen unless its bytes are shown.
+        {"definition starting with a byte-order mark", "\xEF\xBB\xBF" + good, goodLog(),
+         "--check test.def", 3,
+         "log file       \\xEF\\xBB\\xBFevents.log\n"
+         "header length  2\n"
+         "version bytes  01 00\n"
+         "record marker  FF\n\n"
+         "column  line  caption       tags  rendering\n"
+         "     1     6  \"Name (s01)\"  01    text\n\n"
+         "test.def:1: warning: the definition starts with a UTF-8 byte-order mark, which "
+         "becomes part of the log's name: '\\xEF\\xBB\\xBFevents.log'\n\n"
+         "result         the log cannot be opened, 1 warning\n",
+         "quillet-dump: cannot open log file '\\xEF\\xBB\\xBFevents.log'\n"},
+        {"table of a definition starting with a byte-order mark", "\xEF\xBB\xBF" + good, goodLog(),
+         "test.def", 3, "", "quillet-dump: cannot open log file '\\xEF\\xBB\\xBFevents.log'\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
