@@ -278,18 +278,17 @@ TEST_F(DefinitionCheck, ReportsSettingsColumnsWarningsAndTheVersionReadingOnlyTh
 }
 
 TEST_F(DefinitionCheck, LinesUpCaptionsByTheCharactersShownNotTheirBytes) {
-    // A Windows-1252 caption shows as UTF-8 of more bytes, a UTF-8 one as fewer characters.
-    dir.write("test.def", "events.log\n2\n1\n0\n255\n\xE9t\xE9 (s01)\n\xC3\xA9t\xC3\xA9 (n02)\n"
-                          "Plain (n03)\n");
+    // A Windows-1252 caption shows, on every system, as UTF-8 of more bytes than it has: these
+    // two captions show as eleven characters each.
+    dir.write("test.def", "events.log\n2\n1\n0\n255\nPlain (n01)\n\xE9t\xE9\xE9\xE9 (s02)\n");
     dir.write("events.log", Bytes{1, 0});
     const auto run = check();
     EXPECT_EQ(run.result.outcome, CheckOutcome::Passed);
     EXPECT_NE(run.report.find("column  line  caption        tags  rendering\n"
-                              "     1     6  \"\xC3\xA9t\xC3\xA9 (s01)\"    01    text\n"
-                              "     2     7  \"\xC3\xA9t\xC3\xA9 (n02)\"    02    by length: byte, "
-                              "32-bit integer or hex\n"
-                              "     3     8  \"Plain (n03)\"  03    by length: byte, 32-bit "
-                              "integer or hex\n"),
+                              "     1     6  \"Plain (n01)\"  01    by length: byte, 32-bit "
+                              "integer or hex\n"
+                              "     2     7  \"\xC3\xA9t\xC3\xA9\xC3\xA9\xC3\xA9 (s02)\"  02    "
+                              "text\n"),
               std::string::npos)
         << run.report;
 }
