@@ -9,8 +9,11 @@
 namespace quillet {
 
 namespace {
-/// What a message box takes at most, with its fonts and its window, measured offscreen and on X.
-constexpr std::size_t kMessageReserve = std::size_t{8} << 20;
+/// Room for the message box after a load that used up the memory. Offscreen a box shows at the
+/// same address-space limit as the empty window, to half a megabyte, and a sweep of limits
+/// showed every box even without this room: the load mostly fails at a large block, which it
+/// then never holds. This covers a load that fails at a small allocation instead.
+constexpr std::size_t kMessageReserve = std::size_t{1} << 20;
 } // namespace
 
 WindowLoadHost::WindowLoadHost(std::chrono::milliseconds progressDelay)

@@ -5,16 +5,19 @@
 # latter, and checks that each run ends as it should when the memory runs out: quillet-dump with
 # status 1 and the reason on standard error (or the whole table and status 0), the viewer with
 # its one message and a normal end (or the whole table). A crash, a signal, another status or
-# another message fails the sweep.
+# another message, or a run that hangs, fails the sweep.
 #
 # usage: bench/memory_sweep.sh [BUILD_DIR]   (default: build, configured with the tests)
 # SWEEP_MB     size of the log in MiB (default 8)
 # SWEEP_STEPS  steps between the two limits (default 20, at least 10)
+# SWEEP_PATIENCE  seconds after which a run counts as hung (default 120)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build}")
 size_mb=${SWEEP_MB:-8}
 steps=${SWEEP_STEPS:-20}
+# A run that takes longer has hung: that is a fault too (status 124).
+patience=${SWEEP_PATIENCE:-120}
 [ "$steps" -ge 10 ] || { echo "SWEEP_STEPS must be 10 or more" >&2; exit 2; }
 dump="$build/tools/quillet-dump"
 viewer="$build/tests/robustness/quillet-viewer-memory-driver"
@@ -37,14 +40,14 @@ printf 'tiny.log\n2\n1\n0\n255\n' >tiny.def
 run_dump() {
     local status
     set +e
-    (ulimit -v "$1" && exec "$dump" "$2") 2>err.txt | wc -l >out.txt
+    (ulimit -v "$1" && exec timeout "$patience" "$dump" "$2") 2>err.txt | wc -l >out.txt
     status=${PIPESTATUS[0]}
     set -e
     return "$status"
 }
 # RUN_VIEWER LIMIT_KB DEF: the viewer's status, what it saw in out.txt.
 run_viewer() {
-    (ulimit -v "$1" && exec "$viewer" "$2") >out.txt 2>/dev/null
+    (ulimit -v "$1" && exec timeout "$patience" "$viewer" "$2") >out.txt 2>/dev/null
 }
 
 dump_starts() { run_dump "$1" tiny.def && [ "$(cat out.txt)" = 2 ]; }
