@@ -15,16 +15,23 @@ std::string rowsText(int rows) {
     return Application->NumberText(rows) + " rows so far";
 }
 
+/// Room for the message box after a load that used up the memory. Offscreen a box shows at the
+/// same address-space limit as the empty window, to half a megabyte, and a sweep of limits
+/// showed every box even without this room: the load mostly fails at a large block, which it
+/// then never holds. This covers a load that fails at a small allocation instead.
+constexpr std::size_t kMessageReserve = std::size_t{1} << 20;
 } // namespace
 
 WindowLoadHost::WindowLoadHost(std::chrono::milliseconds progressDelay)
-    : started_(std::chrono::steady_clock::now()), progressDelay_(progressDelay) {}
+    : started_(std::chrono::steady_clock::now()), progressDelay_(progressDelay),
+      reserve_(new char[kMessageReserve]) {}
 
 WindowLoadHost::~WindowLoadHost() = default;
 
 void WindowLoadHost::showMessage(std::string_view text, std::string_view caption) {
     // A message ends the load; it is read with nothing else on screen.
     progress_.reset();
+    reserve_.reset();
     Application->MessageBox(text, caption, MB_OK);
 }
 

@@ -30,6 +30,9 @@ private:
     std::chrono::milliseconds progressDelay_;
     std::chrono::steady_clock::time_point lastUpdate_;
     std::unique_ptr<TProgressWindow> progress_;
+    /// Room given back before a message shows, so that a load that used up the memory can
+    /// still show its box.
+    std::unique_ptr<char[]> reserve_;
 };
 
 } // namespace quillet

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <initializer_list>
 #include <optional>
 #include <string_view>
 
@@ -18,9 +20,25 @@ namespace quillet {
 namespace {
 
 constexpr std::int32_t kFillerTag = 0;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool isLowerHexLetter(char c) {
     return c >= 'a' && c <= 'f';
+}
+
+/// Two hex digits and ')' with a lower-case letter among the digits: what would name a tag in
+/// upper case.
+bool isLowerCaseTagText(std::string_view text) {
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto isUpper = [](char c) { return c >= 'A' && c <= 'F'; };
+    bool lower = false;
+    for (const char c : text.substr(0, 2)) {
+        if (isLowerHexLetter(c))
+            lower = true;
+        else if (!isDigit(c) && !isUpper(c))
+            return false;
+    }
+    return lower && text[2] == ')';
 }
 
 std::string upperCase(std::string text) {
@@ -29,8 +47,36 @@ std::string upperCase(std::string text) {
     return text;
 }
 
+bool isAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+/// The caption as the viewer shows it, in quotes. ASCII shows as itself on every system, which
+/// saves the conversion for nearly every caption of a large definition.
 std::string quoted(std::string_view caption) {
-    return '"' + shownText(caption) + '"';
+    std::string text;
+    text.reserve(caption.size() + 2);
+    text += '"';
+    if (isAscii(caption))
+        text += caption;
+    else
+        text += shownText(caption);
+    text += '"';
+    return text;
+}
+
+/// The parts one after the other, made in one allocation: a large definition makes a warning
+/// for nearly every caption.
+std::string joined(std::initializer_list<std::string_view> parts) {
+    std::size_t size = 0;
+    for (const auto part : parts)
+        size += part.size();
+    std::string text;
+    text.reserve(size);
+    for (const auto part : parts)
+        text += part;
+    return text;
 }
 
 /// What a caption holds of the "XX)" texts the table looks for.
@@ -45,12 +91,15 @@ CaptionTexts scanCaption(std::string_view caption) {
     CaptionTexts texts;
     // The table looks for every tag's text anywhere in the caption, overlaps included ("0A)"
     // inside "10A)"), so every position is a candidate.
-    for (std::size_t i = 0; i + TagText::kLength <= caption.size(); ++i) {
-        const std::string_view text = caption.substr(i, TagText::kLength);
+    // Only the ')' that ends one needs looking at.
+    for (std::size_t close = caption.find(')', TagText::kLength - 1);
+         close != std::string_view::npos; close = caption.find(')', close + 1)) {
+        const std::string_view text =
+            caption.substr(close + 1 - TagText::kLength, TagText::kLength);
         if (const auto tag = TagText::tagOf(text)) {
             if (std::find(texts.tags.begin(), texts.tags.end(), *tag) == texts.tags.end())
                 texts.tags.push_back(*tag);
-        } else if (TagText::tagOf(upperCase(std::string(text))) &&
+        } else if (isLowerCaseTagText(text) &&
                    std::find(texts.lowerCase.begin(), texts.lowerCase.end(), text) ==
                        texts.lowerCase.end()) {
             texts.lowerCase.emplace_back(text);
@@ -80,35 +129,60 @@ std::size_t shownWidth(std::string_view utf8) {
     }));
 }
 
-/// Builds the report's lines.
+/// Writes the report's lines as they are made: a definition of a million captions makes a
+/// report of a hundred megabytes, which need never be held whole.
 class Report {
 public:
+    explicit Report(ByteSink& sink) : out_(sink) {}
+
     /// A setting: its name in a column of its own, then its value.
     void setting(std::string_view name, std::string_view value) {
         cell(name, kNameWidth);
-        text_ += value;
-        text_ += '\n';
+        line(value);
     }
     void line(std::string_view text) {
-        text_ += text;
-        text_ += '\n';
+        out_.append(text);
+        out_.put('\n');
     }
     /// The text left-aligned in `width` characters and two spaces.
     void cell(std::string_view text, std::size_t width) {
-        text_ += text;
-        text_.append(width - std::min(width, shownWidth(text)) + 2, ' ');
+        out_.append(text);
+        spaces(width - std::min(width, shownWidth(text)) + 2);
+    }
+    /// The caption as the viewer shows it, in quotes, left-aligned in `width` characters and
+    /// two spaces.
+    void quotedCell(std::string_view caption, std::size_t width) {
+        if (!isAscii(caption)) return cell(quoted(caption), width);
+        out_.put('"');
+        out_.append(caption);
+        out_.put('"');
+        spaces(width - std::min(width, caption.size() + 2) + 2);
     }
     /// The text right-aligned in `width` characters, and two spaces.
     void rightCell(std::string_view text, std::size_t width) {
-        text_.append(width - std::min(width, text.size()), ' ');
-        text_ += text;
-        text_ += "  ";
+        spaces(width - std::min(width, text.size()));
+        out_.append(text);
+        spaces(2);
     }
-    const std::string& text() const { return text_; }
+    /// "DEF:LINE: warning: text", with the definition's place as visibleName gives it.
+    void warning(std::string_view place, int line, std::string_view text) {
+        out_.append(place);
+        out_.put(':');
+        out_.append(std::to_string(line));
+        out_.append(": warning: ");
+        this->line(text);
+    }
+    void finish() { out_.flush(); }
 
 private:
+    void spaces(std::size_t count) {
+        char* end = out_.room(count);
+        std::memset(end, ' ', count);
+        out_.commit(end + count);
+    }
+
     static constexpr std::size_t kNameWidth = 13; // "header length"
-    std::string text_;
+    OutputBuffer out_;
 };
 
 std::string tagList(const std::vector<std::uint8_t>& tags) {
@@ -127,16 +201,17 @@ void writeColumns(Report& report, const LogDefinition& definition, const Caption
         return;
     }
     const std::string headings[] = {"column", "line", "caption", "tags", "rendering"};
-    std::vector<std::string> captions, tags;
     std::size_t widths[] = {headings[0].size(), headings[1].size(), headings[2].size(),
                             headings[3].size()};
+    // The widths first, from the texts' lengths alone, so that no text of a column is kept.
+    widths[0] = std::max(widths[0], std::to_string(check.captions.size()).size());
+    widths[1] = std::max(widths[1], std::to_string(check.captions.back().line).size());
     for (std::size_t i = 0; i < check.captions.size(); ++i) {
-        captions.push_back(quoted(definition.columnCaptions[i]));
-        tags.push_back(tagList(check.captions[i].tags));
-        widths[0] = std::max(widths[0], std::to_string(i + 1).size());
-        widths[1] = std::max(widths[1], std::to_string(check.captions[i].line).size());
-        widths[2] = std::max(widths[2], shownWidth(captions.back()));
-        widths[3] = std::max(widths[3], tags.back().size());
+        const std::string& caption = definition.columnCaptions[i];
+        widths[2] = std::max(
+            widths[2], (isAscii(caption) ? caption.size() : shownWidth(shownText(caption))) + 2);
+        const std::size_t tags = check.captions[i].tags.size();
+        widths[3] = std::max(widths[3], tags == 0 ? std::size_t{4} : 3 * tags - 1);
     }
     for (std::size_t i = 0; i < 4; ++i)
         report.cell(headings[i], widths[i]);
@@ -145,8 +220,8 @@ void writeColumns(Report& report, const LogDefinition& definition, const Caption
         // The table's column 0 is the row number, so the first caption is column 1 there too.
         report.rightCell(std::to_string(i + 1), widths[0]);
         report.rightCell(std::to_string(check.captions[i].line), widths[1]);
-        report.cell(captions[i], widths[2]);
-        report.cell(tags[i], widths[3]);
+        report.quotedCell(definition.columnCaptions[i], widths[2]);
+        report.cell(tagList(check.captions[i].tags), widths[3]);
         report.line(renderingWords(check.captions[i].rendering));
     }
 }
@@ -162,6 +237,13 @@ std::string resultText(std::string_view what, std::size_t warnings) {
 
 CaptionsCheck checkCaptions(const LogDefinition& definition) {
     CaptionsCheck check;
+    // Editors that save a byte-order mark put it before the first line, the log's name, which
+    // then names no file that is there, while it looks right on screen.
+    if (definition.logFileName.starts_with(kByteOrderMark))
+        check.warnings.push_back(
+            {1, "the definition starts with a UTF-8 byte-order mark, which becomes part of the "
+                "log's name: '" +
+                    visibleName(definition.logFileName) + "'"});
     const std::int32_t marker = definition.recordMarker;
     if (marker < 0 || marker > 0xFF)
         check.warnings.push_back(
@@ -170,6 +252,7 @@ CaptionsCheck checkCaptions(const LogDefinition& definition) {
                                     "stops at the log's first field"});
     // The line of the caption that receives each tag: the leftmost one naming it.
     std::array<int, 256> receiver{};
+    check.captions.reserve(definition.columnCaptions.size());
     for (std::size_t i = 0; i < definition.columnCaptions.size(); ++i) {
         const std::string& caption = definition.columnCaptions[i];
         CaptionCheck column;
@@ -183,15 +266,15 @@ CaptionsCheck checkCaptions(const LogDefinition& definition) {
         for (const auto tag : column.tags) {
             const std::string hex = hexByte(tag);
             if (tag == marker) {
-                warn(quoted(caption) + " names tag " + hex +
-                     ", which never arrives as a field: " + hex + " is the record marker");
+                warn(joined({quoted(caption), " names tag ", hex,
+                             ", which never arrives as a field: ", hex, " is the record marker"}));
             } else if (tag == kFillerTag) {
-                warn(quoted(caption) +
-                     " names tag 00, which never arrives as a field: 00 is the log's filler byte");
+                warn(joined({quoted(caption), " names tag 00, which never arrives as a field: 00 "
+                                              "is the log's filler byte"}));
             } else if (receiver[tag] != 0) {
-                warn(quoted(caption) + " names tag " + hex +
-                     ", which goes to the caption on line " + std::to_string(receiver[tag]) +
-                     ", so this column never receives it");
+                warn(joined({quoted(caption), " names tag ", hex,
+                             ", which goes to the caption on line ", std::to_string(receiver[tag]),
+                             ", so this column never receives it"}));
             } else {
                 receiver[tag] = column.line;
             }
@@ -209,15 +292,15 @@ CaptionsCheck checkCaptions(const LogDefinition& definition) {
 
 CheckResult runCheck(const std::string& definitionPath, ByteSink& out, FileLayer& files) {
     CheckResult result;
-    Report report;
+    Report report(out);
     const auto finish = [&](CheckOutcome outcome, std::string_view what) {
         report.setting("result", resultText(what, result.warnings));
-        out.write(report.text().data(), report.text().size());
+        report.finish();
         result.outcome = outcome;
         return result;
     };
 
-    report.setting("definition", definitionPath);
+    report.setting("definition", visibleName(definitionPath));
     LogDefinition definition;
     {
         TextModeFile definitionFile(definitionPath, files);
@@ -227,11 +310,13 @@ CheckResult runCheck(const std::string& definitionPath, ByteSink& out, FileLayer
             definition = readDefinition(definitionFile);
         } catch (const DefinitionError& error) {
             report.line(definitionDiagnostic(definitionPath, error).text());
+            if (error.status() == DefinitionStatus::ReadError)
+                return finish(CheckOutcome::DefinitionUnreadable, "the definition cannot be read");
             return finish(CheckOutcome::Malformed, "malformed definition");
         }
     }
     result.logFileName = definition.logFileName;
-    report.setting("log file", definition.logFileName);
+    report.setting("log file", visibleName(definition.logFileName));
     report.setting("header length", std::to_string(definition.headerLength));
     report.setting("version bytes",
                    hexByte(definition.versionByte1) + " " + hexByte(definition.versionByte2));
@@ -242,8 +327,9 @@ CheckResult runCheck(const std::string& definitionPath, ByteSink& out, FileLayer
     writeColumns(report, definition, check);
     if (!check.warnings.empty()) {
         report.line("");
+        const std::string place = visibleName(definitionPath);
         for (const auto& warning : check.warnings)
-            report.line(definitionPlace(definitionPath, warning.line) + "warning: " + warning.text);
+            report.warning(place, warning.line, warning.text);
     }
     result.warnings = check.warnings.size();
     report.line("");

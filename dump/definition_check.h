@@ -37,19 +37,21 @@ struct CaptionsCheck {
 };
 
 /// Finds, without reading any log, the tags each caption names and the rendering it selects,
-/// and warns of a tag named twice (the later caption never receives it), a caption naming no
-/// tag, lower-case hex that names nothing, a caption naming a tag that can never arrive as a
-/// field (00 or the record marker), and a record marker no log byte can equal.
+/// and warns of a byte-order mark before the log's name, a tag named twice (the later caption never
+/// receives it), a caption naming no tag, lower-case hex that names nothing, a caption naming a tag
+/// that can never arrive as a field (00 or the record marker), and a record marker no log byte can
+/// equal.
 [[nodiscard]] CaptionsCheck checkCaptions(const LogDefinition& definition);
 
 /// How a check ended.
 enum class CheckOutcome {
-    Passed,        ///< a well-formed definition, and the log's version is the one it wants
-    NoDefinition,  ///< the definition could not be opened
-    Malformed,     ///< the definition breaks the file format
-    NoLog,         ///< the log could not be opened
-    LogUnreadable, ///< reading the log's version bytes failed
-    WrongVersion,  ///< the log's version bytes are not the definition's, or it has not both
+    Passed,               ///< a well-formed definition, and the log's version is the one it wants
+    NoDefinition,         ///< the definition could not be opened
+    Malformed,            ///< the definition breaks the file format
+    DefinitionUnreadable, ///< reading the definition failed
+    NoLog,                ///< the log could not be opened
+    LogUnreadable,        ///< reading the log's version bytes failed
+    WrongVersion,         ///< the log's version bytes are not the definition's, or it has not both
 };
 
 struct CheckResult {

@@ -4,6 +4,7 @@
 #include "dump/follow_output.h"
 #include "export/table_export.h"
 #include "find/row_match.h"
+#include "load/load_diagnostic.h"
 #include "load/load_host.h"
 #include "load/load_sequence.h"
 #include "table/log_table.h"
@@ -18,6 +19,8 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <thread>
@@ -33,6 +36,9 @@ namespace {
 
 enum ExitStatus { kFilled = 0, kFailed = 1, kUsage = 2, kCannotOpen = 3, kWriteError = 4 };
 
+/// Room kept through the load for what follows it: the failure's text, the filter's rows.
+constexpr std::size_t kReserve = std::size_t{64} << 10;
+
 /// Keeps the load's message for standard error and the JSON; the end request needs no action,
 /// since the exporter ends once the table is written anyway.
 class DumpHost : public quillet::LoadHost {
@@ -45,22 +51,26 @@ public:
 /// Ends the program for a failed write of the table: the output is unusable, whatever the load
 /// said. A reader that went away (a pipe into `head`) ends it the way such a pipe ends any
 /// program, by the signal, even where the signal was ignored; where there is no such signal it
-/// ends quietly.
-[[noreturn]] void endForWriteError(int error) {
+/// ends quietly. Otherwise standard error still hears why the load failed, if it did
+/// (`loadFailure`), before the write error.
+[[noreturn]] void endForWriteError(int error, std::string_view loadFailure = {}) {
 #ifdef SIGPIPE
     if (error == EPIPE) {
         std::signal(SIGPIPE, SIG_DFL);
         std::raise(SIGPIPE);
     }
 #endif
-    if (error != EPIPE)
+    if (error != EPIPE) {
+        std::cerr << loadFailure;
         std::fprintf(stderr, "quillet-dump: write error: %s\n", std::strerror(error));
+    }
     std::exit(kWriteError);
 }
 
 /// The exporter's and the check's words for a file that cannot be opened.
 int cannotOpen(std::string_view what, const std::string& path) {
-    std::cerr << "quillet-dump: cannot open " << what << " file '" << path << "'\n";
+    std::cerr << "quillet-dump: cannot open " << what << " file '" << quillet::visibleName(path)
+              << "'\n";
     return kCannotOpen;
 }
 
@@ -77,6 +87,7 @@ int writeCheckReport(const std::string& definitionPath) {
     case quillet::CheckOutcome::NoLog:
         return cannotOpen("log", result.logFileName);
     case quillet::CheckOutcome::Malformed:
+    case quillet::CheckOutcome::DefinitionUnreadable:
     case quillet::CheckOutcome::LogUnreadable:
     case quillet::CheckOutcome::WrongVersion:
         return kFailed;
@@ -119,9 +130,8 @@ std::vector<int> keptRows(const quillet::LogTable& table, const quillet::RowQuer
     return rows;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+/// The whole program but its last resort.
+int dump(int argc, char** argv) {
 #ifdef _WIN32
     // The output is bytes: a text-mode stream would turn the CSV's CR LF into CR CR LF and
     // every line feed inside a text into CR LF.
@@ -237,6 +247,15 @@ int main(int argc, char** argv) {
     const auto textEncoding =
         encoding == "bytes" ? quillet::TextEncoding::Bytes : quillet::TextEncoding::Shown;
 
+    // The buffer already writes in large pieces; a second one in the stream would only delay
+    // a write error past the point where it can be told apart.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    quillet::FileSink sink(stdout);
+    // Made before the load, with room for what is said after it: a load that used up the memory
+    // still has its table written and its failure told.
+    quillet::OutputBuffer out(sink);
+    auto reserve = std::make_unique<char[]>(kReserve);
+
     quillet::LogTable table;
     DumpHost host;
     auto result = quillet::runLoad(definitionPath, table, host);
@@ -253,34 +272,37 @@ int main(int argc, char** argv) {
             result = quillet::runLoad(definitionPath, table, host);
         }
     }
-    std::optional<std::vector<int>> kept;
-    std::optional<quillet::RowQuery> query;
-    if (filterOption->count() > 0) {
-        const std::optional<int> column =
-            filterColumn.empty() ? std::optional<int>(-1) : columnNamed(table, filterColumn);
-        if (!column) {
-            std::cerr << "quillet-dump: --column names no column of the table; its columns are:\n";
-            for (int at = 1; at < table.columnCount(); ++at)
-                std::cerr << "  " << at << "  " << quillet::shownText(table.columnCaption(at))
-                          << '\n';
-            return kUsage;
+    reserve.reset();
+    // The viewer's one message, then why and where, for whoever writes the definition.
+    const std::string loadFailure = result.outcome == quillet::LoadOutcome::WrongVersion ||
+                                            result.outcome == quillet::LoadOutcome::Corrupted
+                                        ? host.message + '\n' + result.diagnostic.text() + '\n'
+                                        : std::string();
+    try {
+        std::optional<std::vector<int>> kept;
+        std::optional<quillet::RowQuery> query;
+        if (filterOption->count() > 0) {
+            const std::optional<int> column =
+                filterColumn.empty() ? std::optional<int>(-1) : columnNamed(table, filterColumn);
+            if (!column) {
+                std::cerr
+                    << "quillet-dump: --column names no column of the table; its columns are:\n";
+                for (int at = 1; at < table.columnCount(); ++at)
+                    std::cerr << "  " << at << "  " << quillet::shownText(table.columnCaption(at))
+                              << '\n';
+                return kUsage;
+            }
+            query = quillet::RowQuery{quillet::shownText(filterText), matchCase, *column};
+            if (!follow) kept = keptRows(table, *query, invert);
         }
-        query = quillet::RowQuery{quillet::shownText(filterText), matchCase, *column};
-        if (!follow) kept = keptRows(table, *query, invert);
-    }
-    const std::vector<int>* rows = kept ? &*kept : nullptr;
-    // The buffer already writes in large pieces; a second one in the stream would only delay
-    // a write error past the point where it can be told apart.
-    std::setvbuf(stdout, nullptr, _IONBF, 0);
-    quillet::FileSink sink(stdout);
-    if (follow && result.outcome == quillet::LoadOutcome::Filled) {
-        const quillet::FollowSettings settings{format == "jsonl" ? quillet::StreamFormat::JsonLines
-                                                                 : quillet::StreamFormat::Csv,
-                                               textEncoding, byteOrderMark, query, invert};
-        return quillet::followLog(table, result, settings, sink, endForWriteError);
-    }
-    {
-        quillet::OutputBuffer out(sink);
+        const std::vector<int>* rows = kept ? &*kept : nullptr;
+        if (follow && result.outcome == quillet::LoadOutcome::Filled) {
+            const quillet::FollowSettings settings{
+                format == "jsonl" ? quillet::StreamFormat::JsonLines : quillet::StreamFormat::Csv,
+                textEncoding, byteOrderMark, query, invert};
+            return quillet::followLog(table, result, settings, sink,
+                                      [](int error) { endForWriteError(error); });
+        }
         if (format == "jsonl") {
             quillet::writeJsonLines(table, result.outcome, host.message, out, textEncoding, rows);
         } else if (format == "json") {
@@ -290,8 +312,15 @@ int main(int argc, char** argv) {
             quillet::writeCsv(table, out, textEncoding, rows);
         }
         out.flush();
+    } catch (const std::bad_alloc&) {
+        // What was written stays written; the table is not whole, and the failure is the
+        // memory's, not the output's, unless the output failed as well.
+        out.flush();
+        if (!sink.finish()) endForWriteError(sink.error(), loadFailure);
+        std::cerr << loadFailure << "quillet-dump: the memory ran out while writing the table\n";
+        return kFailed;
     }
-    if (!sink.finish()) endForWriteError(sink.error());
+    if (!sink.finish()) endForWriteError(sink.error(), loadFailure);
 
     switch (result.outcome) {
     case quillet::LoadOutcome::Filled:
@@ -302,9 +331,20 @@ int main(int argc, char** argv) {
         return cannotOpen("log", result.logFileName);
     case quillet::LoadOutcome::WrongVersion:
     case quillet::LoadOutcome::Corrupted:
-        // The viewer's one message, then why and where, for whoever writes the definition.
-        std::cerr << host.message << '\n' << result.diagnostic.text() << '\n';
+        std::cerr << loadFailure;
         return kFailed;
     }
     return kFailed;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return dump(argc, argv);
+    } catch (const std::bad_alloc&) {
+        // Before the load or after its table was written: nothing but the memory failed.
+        std::fputs("quillet-dump: the memory ran out\n", stderr);
+        return kFailed;
+    }
 }

@@ -9,7 +9,6 @@
 #include <nlohmann/json.hpp>
 
 #include <optional>
-#include <sstream>
 
 namespace quillet::fuzz {
 
@@ -146,11 +145,26 @@ void checkRows(const LogTable& table, const ExpectedTable& expected) {
     }
 }
 
+/// The product's output buffer, made once: a fresh megabyte for each table, mapped and its
+/// shadow cleared by the address sanitizer, took more time than the rest of the checks (the
+/// JSON parse's alone made the load target four times slower).
+struct ProductOutput {
+    StringSink sink;
+    OutputBuffer buffer{sink};
+};
+
+ProductOutput& productOutput() {
+    static ProductOutput output;
+    return output;
+}
+
 void checkJson(const LogTable& table, LoadOutcome outcome, const RecordingHost& host) {
     const std::string message = host.messages.empty() ? std::string() : host.messages[0];
-    std::ostringstream out;
-    writeJson(table, outcome, message, out);
-    const auto json = nlohmann::json::parse(out.str(), nullptr, /*allow_exceptions=*/false);
+    ProductOutput& out = productOutput();
+    out.sink.text.clear();
+    writeJson(table, outcome, message, out.buffer);
+    out.buffer.flush();
+    const auto json = nlohmann::json::parse(out.sink.text, nullptr, /*allow_exceptions=*/false);
     QUILLET_FUZZ_CHECK(!json.is_discarded());
     QUILLET_FUZZ_CHECK(jsonTextIs(json["outcome"], outcomeName(outcome)));
     QUILLET_FUZZ_CHECK(jsonTextIs(json["message"], message));
@@ -244,10 +258,8 @@ std::string expectedExport(const ExpectedTable& expected, bool json, LoadOutcome
 /// (down to a byte, smaller than a cell) and the product's are all taken.
 void checkExport(const LogTable& table, LoadOutcome outcome, const RecordingHost& host,
                  const ExpectedTable& expected) {
-    // The product's buffer is made once: a fresh megabyte for each table, mapped and its shadow
-    // cleared by the address sanitizer, took more time than the rest of the check.
-    static StringSink productSink;
-    static OutputBuffer productBuffer(productSink);
+    StringSink& productSink = productOutput().sink;
+    OutputBuffer& productBuffer = productOutput().buffer;
     const std::string message = host.messages.empty() ? std::string() : host.messages[0];
     const int rows = table.rowCount();
     const TextEncoding encoding = (rows / 3) % 2 == 0 ? TextEncoding::Bytes : TextEncoding::Shown;

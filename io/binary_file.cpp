@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace quillet {
 
@@ -37,6 +38,10 @@ bool BinaryFile::refill() {
     readFailed_ = count.failed;
     if (count.bytes == 0) {
         if (readFailed_) throw LogReadError(bufferStart_);
+        // A log that grew is read to its end; one that lost bytes is not the log that was opened.
+        if (size_ && bufferStart_ < *size_)
+            throw LogReadError(bufferStart_, "the log ended before its size when opened (" +
+                                                 std::to_string(*size_) + " bytes)");
         return false;
     }
     end_ = next_ + count.bytes;

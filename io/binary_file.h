@@ -18,8 +18,10 @@ namespace quillet {
 /// The log is then unusable from there on, and nothing read after it could be trusted.
 class LogReadError : public std::runtime_error {
 public:
-    explicit LogReadError(std::uint64_t position)
-        : std::runtime_error("read error"), position_(position) {}
+    explicit LogReadError(std::uint64_t position) : LogReadError(position, "read error") {}
+    /// A failure at `position` that `reason` describes better than "read error".
+    LogReadError(std::uint64_t position, const std::string& reason)
+        : std::runtime_error(reason), position_(position) {}
     /// The offset in the log of the first byte that could not be read.
     [[nodiscard]] std::uint64_t position() const { return position_; }
 
@@ -69,7 +71,8 @@ public:
     }
 
     // Every read below throws LogReadError where the system fails to read the log: a damaged
-    // disk must not pass for the log's end.
+    // disk must not pass for the log's end. Nor may a log that another program cut short while
+    // it was read: an end before the size the log had when opened throws as well.
 
     /// The next byte, or -1 at the end of the file.
     int readByte() {

@@ -18,7 +18,8 @@ enum class FailureKind {
     MalformedLog,        ///< the log breaks its format
     UnreadableLog,       ///< the system failed to read the log
     WrongVersion,        ///< the log's version bytes are not the ones the definition wants
-    Other,               ///< anything else that ended it, such as memory or the table's limits
+    OutOfMemory,         ///< the memory ran out
+    Other,               ///< anything else that ended it, such as the table's limits
 };
 
 /// Why and where a load stopped, for people who write definitions. The user sees one fixed
@@ -42,6 +43,12 @@ struct LoadDiagnostic {
 /// A value of the definition or a byte of the log as two upper-case hex digits; a definition's
 /// value outside a byte, which can never match, as written (in decimal).
 [[nodiscard]] std::string hexByte(std::int32_t value);
+
+/// A file's name as a report shows it: as it is, except for the bytes a terminal would show as
+/// nothing or as something else (control bytes, invisible characters such as a byte-order mark,
+/// bytes that are no UTF-8), each written as \xHH, so that a name which cannot be opened shows
+/// why.
+[[nodiscard]] std::string visibleName(std::string_view name);
 
 /// Where in a definition a report points: "DEF:LINE: ".
 [[nodiscard]] std::string definitionPlace(std::string_view definitionPath, int line);

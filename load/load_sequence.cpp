@@ -9,7 +9,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <optional>
+#include <utility>
 
 namespace quillet {
 
@@ -22,6 +25,10 @@ std::string definitionFileName(std::string_view executablePath) {
 }
 
 namespace {
+
+/// Memory set aside before the load and given back when it fails, so that the failure path
+/// (the diagnostic and the host's message) finds room even when the load used up the memory.
+constexpr std::size_t kFailureReserve = std::size_t{64} << 10;
 
 /// What the load has opened so far, kept where its one failure handler can say where it was.
 struct LoadState {
@@ -68,6 +75,11 @@ LoadDiagnostic failureDiagnostic(const std::string& definitionPath, const LoadSt
     } catch (const LogReadError& error) {
         return {FailureKind::UnreadableLog, state.definition.logFileName, 0, error.position(),
                 error.what()};
+    } catch (const std::bad_alloc&) {
+        if (state.log && state.log->isOpen())
+            return {FailureKind::OutOfMemory, state.definition.logFileName, 0,
+                    state.log->position(), "the memory ran out"};
+        return {FailureKind::OutOfMemory, definitionPath, 0, std::nullopt, "the memory ran out"};
     } catch (const std::exception& error) {
         if (state.log && state.log->isOpen())
             return {FailureKind::Other, state.definition.logFileName, 0, state.log->position(),
@@ -95,6 +107,9 @@ LoadResult runLoad(const std::string& definitionPath, LogTable& table, LoadHost&
                    FileLayer& files) {
     LoadResult result{LoadOutcome::Corrupted, {}, {}, {}, {}};
     LoadState state;
+    // Before the load: without this room its failure path could fail too, so without it the
+    // load does not start.
+    auto reserve = std::make_unique_for_overwrite<char[]>(kFailureReserve);
     try {
         result.outcome = loadSteps(definitionPath, table, host, files, state);
         if (result.outcome == LoadOutcome::WrongVersion)
@@ -108,12 +123,14 @@ LoadResult runLoad(const std::string& definitionPath, LogTable& table, LoadHost&
     } catch (...) {
         // The one place every failure of the load ends, whatever threw it; it keeps why and
         // where for those who write definitions, while the user sees the one message.
+        reserve.reset();
         result.diagnostic = failureDiagnostic(definitionPath, state);
         host.showMessage(kCorruptedMessage, kMessageCaption);
         host.requestEnd();
         result.outcome = LoadOutcome::Corrupted;
     }
-    result.logFileName = state.definition.logFileName;
+    // Moved, not copied: after a load that used up the memory, a copy could fail.
+    result.logFileName = std::move(state.definition.logFileName);
     return result;
 }
 

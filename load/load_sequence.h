@@ -58,7 +58,9 @@ struct LoadResult {
 
 /// Reads the definition at `definitionPath` and the log it names, both opened from `files`, into
 /// `table`. Every failure, whatever its kind, stops the load with what the table holds so far
-/// and is reported through `host` as ".DEF or .LOG corrupted" followed by an end request.
+/// and is reported through `host` as ".DEF or .LOG corrupted" followed by an end request; memory
+/// that runs out is such a failure. Throws std::bad_alloc, before it has opened anything, only
+/// when there is not even the room its failure path needs.
 LoadResult runLoad(const std::string& definitionPath, LogTable& table, LoadHost& host,
                    FileLayer& files = systemFiles());
 

@@ -23,6 +23,8 @@ public:
     std::optional<std::string> next() {
         ++line_;
         const std::size_t count = file_.readLine(buffer_.data(), buffer_.size());
+        // A failed read is no end of the file: the lines after it would silently go missing.
+        if (file_.readFailed()) fail(DefinitionStatus::ReadError, "read error");
         if (count == 0) return std::nullopt;
         // The line-feed search stops at the first zero byte, as a C string search does.
         const std::size_t textLength = std::strlen(buffer_.data());

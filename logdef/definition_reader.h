@@ -16,6 +16,7 @@ enum class DefinitionStatus {
     ZeroByte,       ///< a zero byte stands before the line's line feed
     NotAnInteger,   ///< one of lines 2 to 5 is not a number
     HeaderTooShort, ///< a header of fewer than the two version bytes
+    ReadError,      ///< the system failed to read the line
 };
 
 /// A malformed definition: why (what() says it for a person) and the 1-based line where

@@ -277,6 +277,22 @@ TEST_F(DefinitionCheck, ReportsSettingsColumnsWarningsAndTheVersionReadingOnlyTh
     EXPECT_EQ(logReach, 2u);
 }
 
+TEST_F(DefinitionCheck, LinesUpCaptionsByTheCharactersShownNotTheirBytes) {
+    // A Windows-1252 caption shows, on every system, as UTF-8 of more bytes than it has: these
+    // two captions show as eleven characters each.
+    dir.write("test.def", "events.log\n2\n1\n0\n255\nPlain (n01)\n\xE9t\xE9\xE9\xE9 (s02)\n");
+    dir.write("events.log", Bytes{1, 0});
+    const auto run = check();
+    EXPECT_EQ(run.result.outcome, CheckOutcome::Passed);
+    EXPECT_NE(run.report.find("column  line  caption        tags  rendering\n"
+                              "     1     6  \"Plain (n01)\"  01    by length: byte, 32-bit "
+                              "integer or hex\n"
+                              "     2     7  \"\xC3\xA9t\xC3\xA9\xC3\xA9\xC3\xA9 (s02)\"  02    "
+                              "text\n"),
+              std::string::npos)
+        << run.report;
+}
+
 TEST_F(DefinitionCheck, EndsEachWayWithItsOwnLastLines) {
     struct Case {
         const char* name;
@@ -338,11 +354,24 @@ TEST_F(DefinitionCheck, EndsEachWayWithItsOwnLastLines) {
          "definition     test.def\n"
          "test.def:6: no line feed at the end of the file\n"
          "result         malformed definition\n"},
-        {"definition whose read fails", good, Bytes{1, 0},
-         [](FailingFiles& files) { files.failReadsAfter("test.def", 13); }, CheckOutcome::Malformed,
+        {"definition whose read fails between settings", good, Bytes{1, 0},
+         [](FailingFiles& files) { files.failReadsAfter("test.def", 13); },
+         CheckOutcome::DefinitionUnreadable,
          "definition     test.def\n"
-         "test.def:3: no line for the first version byte\n"
-         "result         malformed definition\n"},
+         "test.def:3: read error\n"
+         "result         the definition cannot be read\n"},
+        {"definition whose read fails before a caption", good, Bytes{1, 0},
+         [](FailingFiles& files) { files.failReadsAfter("test.def", 21); },
+         CheckOutcome::DefinitionUnreadable,
+         "definition     test.def\n"
+         "test.def:6: read error\n"
+         "result         the definition cannot be read\n"},
+        {"definition whose read fails inside a caption", good, Bytes{1, 0},
+         [](FailingFiles& files) { files.failReadsAfter("test.def", 25); },
+         CheckOutcome::DefinitionUnreadable,
+         "definition     test.def\n"
+         "test.def:6: read error\n"
+         "result         the definition cannot be read\n"},
         {"no definition", "", Bytes{1, 0}, nullptr, CheckOutcome::NoDefinition,
          "definition     test.def\nresult         the definition cannot be opened\n"},
     };

@@ -1,31 +1,45 @@
 #include "failing_files.h"
 
 #include <algorithm>
+#include <limits>
+#include <optional>
 
 namespace quillet::test {
 
 namespace {
 
+/// A file read up to a point, where its reads fail or it ends; its size may be made up.
 class FailingInputFile final : public InputFile {
 public:
-    FailingInputFile(std::unique_ptr<InputFile> file, std::uint64_t goodBytes)
-        : file_(std::move(file)), goodBytesLeft_(goodBytes) {}
+    FailingInputFile(std::unique_ptr<InputFile> file, std::uint64_t readableBytes, bool failsThere,
+                     std::optional<std::uint64_t> size)
+        : file_(std::move(file)), readableLeft_(readableBytes), failsThere_(failsThere),
+          size_(size) {}
 
     ReadCount read(std::uint8_t* buffer, std::size_t capacity) override {
-        if (goodBytesLeft_ == 0) return {0, true};
+        if (readableLeft_ == 0) return {0, failsThere_};
         const auto count = file_->read(
-            buffer, static_cast<std::size_t>(std::min<std::uint64_t>(capacity, goodBytesLeft_)));
-        goodBytesLeft_ -= count.bytes;
+            buffer, static_cast<std::size_t>(std::min<std::uint64_t>(capacity, readableLeft_)));
+        readableLeft_ -= count.bytes;
         return count;
     }
 
-    std::optional<std::uint64_t> size() override { return file_->size(); }
+    std::optional<std::uint64_t> size() override { return size_ ? size_ : file_->size(); }
     std::optional<FileIdentity> identity() override { return file_->identity(); }
 
 private:
     std::unique_ptr<InputFile> file_;
-    std::uint64_t goodBytesLeft_;
+    std::uint64_t readableLeft_;
+    bool failsThere_;
+    std::optional<std::uint64_t> size_;
 };
+
+std::optional<std::uint64_t> valueFor(const std::map<std::string, std::uint64_t>& values,
+                                      const std::string& path) {
+    const auto found = values.find(path);
+    if (found == values.end()) return std::nullopt;
+    return found->second;
+}
 
 } // namespace
 
@@ -37,12 +51,25 @@ void FailingFiles::failReadsAfter(const std::string& path, std::uint64_t goodByt
     goodBytes_[path] = goodBytes;
 }
 
+void FailingFiles::cutShortAfter(const std::string& path, std::uint64_t keptBytes) {
+    keptBytes_[path] = keptBytes;
+}
+
+void FailingFiles::growAfterOpening(const std::string& path, std::uint64_t size) {
+    sizeAtOpen_[path] = size;
+}
+
 std::unique_ptr<InputFile> FailingFiles::openForReading(const std::string& path) {
     if (refused_.count(path) != 0) return nullptr;
     auto file = systemFiles().openForReading(path);
-    const auto failing = goodBytes_.find(path);
-    if (file == nullptr || failing == goodBytes_.end()) return file;
-    return std::make_unique<FailingInputFile>(std::move(file), failing->second);
+    const auto goodBytes = valueFor(goodBytes_, path);
+    const auto keptBytes = valueFor(keptBytes_, path);
+    const auto size = valueFor(sizeAtOpen_, path);
+    if (file == nullptr || (!goodBytes && !keptBytes && !size)) return file;
+    const std::uint64_t readable =
+        goodBytes ? *goodBytes : keptBytes.value_or(std::numeric_limits<std::uint64_t>::max());
+    return std::make_unique<FailingInputFile>(std::move(file), readable, goodBytes.has_value(),
+                                              size);
 }
 
 } // namespace quillet::test

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -63,22 +64,76 @@ TEST(FileLayer, ABinaryFileGivesTheBytesBeforeAReadFailureThenThrowsWhereItFaile
     EXPECT_EQ(whole.position(), bytes.size());
 }
 
-TEST(FileLayer, ADefinitionCutShortByAReadFailureIsMalformed) {
+/// A definition whose read fails after `goodBytes` of its bytes, and the line being read then.
+struct DefinitionReadFailure {
+    const char* name;
+    std::uint64_t goodBytes;
+    int line;
+};
+
+// Lines 1 to 7 start at bytes 0, 11, 14, 16, 18, 22 and 30; the file holds 38.
+constexpr std::string_view kSevenLines = "events.log\n16\n1\n0\n255\nA (s01)\nB (s02)\n";
+const DefinitionReadFailure kDefinitionReadFailures[] = {
+    {"before the first byte", 0, 1},    {"inside the header length", 13, 2},
+    {"after the settings", 22, 6},      {"inside the first caption", 26, 6},
+    {"after the first caption", 30, 7}, {"after the last line", 38, 8},
+};
+
+TEST(FileLayer, AReadFailureInTheDefinitionIsAReadErrorOnTheLineBeingRead) {
     TempDir dir;
-    const std::string path = dir.write("test.def", "events.log\n16\n1\n0\n255\nA\n");
-    FailingFiles files;
-    files.failReadsAfter(path, 13); // in the middle of line 2, "16"
-    TextModeFile file(path, files);
-    ASSERT_TRUE(file.isOpen());
-    try {
-        (void)readDefinition(file);
-        ADD_FAILURE() << "a definition cut short was accepted";
-    } catch (const DefinitionError& error) {
-        EXPECT_EQ(error.status(), DefinitionStatus::NoLineFeed);
-        EXPECT_EQ(error.line(), 2);
+    const std::string path = dir.write("test.def", kSevenLines);
+    for (const auto& c : kDefinitionReadFailures) {
+        SCOPED_TRACE(c.name);
+        FailingFiles files;
+        files.failReadsAfter(path, c.goodBytes);
+        TextModeFile file(path, files);
+        ASSERT_TRUE(file.isOpen());
+        try {
+            (void)readDefinition(file);
+            ADD_FAILURE() << "a definition cut short by a read failure was accepted";
+        } catch (const DefinitionError& error) {
+            EXPECT_EQ(error.status(), DefinitionStatus::ReadError);
+            EXPECT_EQ(error.line(), c.line);
+            EXPECT_STREQ(error.what(), "read error");
+        }
+        EXPECT_TRUE(file.readFailed());
+        EXPECT_TRUE(file.atEnd());
     }
-    EXPECT_TRUE(file.readFailed());
-    EXPECT_TRUE(file.atEnd());
+}
+
+TEST(FileLayer, AReadFailureInTheDefinitionFailsTheLoadBeforeAnyColumn) {
+    TempDir dir;
+    const std::string log = dir.write("events.log", afterHeader().raw({0xFF}).bytes());
+    // One line ends exactly where the definition's reads fill their buffer, so a failure there
+    // falls between two lines, as it does on a disk that fails at a block's end.
+    std::string definition = definitionText(log, 2, 1, 0, 0xFF, {});
+    const std::size_t settings = definition.size();
+    constexpr std::size_t kBufferSize = 4096;
+    while (definition.size() < kBufferSize) {
+        const std::size_t room = kBufferSize - definition.size();
+        const std::string caption = "Caption " + std::to_string(definition.size()) + " (n01)";
+        definition += room >= caption.size() + 1 + 10 ? caption : std::string(room - 1, 'x');
+        definition += '\n';
+    }
+    ASSERT_EQ(definition.size(), kBufferSize);
+    const int linesBefore =
+        static_cast<int>(std::count(definition.begin(), definition.end(), '\n'));
+    definition += "Last (s02)\nAfter it (n03)\n";
+    const std::string path = dir.write("test.def", definition);
+    for (const std::uint64_t goodBytes :
+         {std::uint64_t{kBufferSize}, std::uint64_t{kBufferSize + 4}, std::uint64_t{settings}}) {
+        SCOPED_TRACE(goodBytes);
+        const int line = goodBytes == settings ? 6 : linesBefore + 1;
+        FailingFiles files;
+        files.failReadsAfter(path, goodBytes);
+        LogTable table;
+        RecordingHost host;
+        const auto result = runLoad(path, table, host, files);
+        EXPECT_EQ(result.outcome, LoadOutcome::Corrupted);
+        EXPECT_EQ(host.calls, messageAndEnd(kCorruptedMessage));
+        EXPECT_EQ(result.diagnostic.text(), path + ":" + std::to_string(line) + ": read error");
+        EXPECT_EQ(columnCaptions(table), Texts{"#"});
+    }
 }
 
 TEST(FileLayer, TheLoadOpensBothFilesFromTheLayerItIsGiven) {
@@ -127,6 +182,54 @@ TEST(FileLayer, AReadErrorInTheLogFailsTheLoadWithTheRowsSoFar) {
         EXPECT_EQ(runLoad(definition, table, host, files).outcome, LoadOutcome::Corrupted);
         EXPECT_EQ(host.calls, messageAndEnd(kCorruptedMessage));
         EXPECT_EQ(table.rowCount(), static_cast<int>((goodBytes - 2 + 7) / 8));
+    }
+}
+
+TEST(FileLayer, ALogCutShortUnderTheLoadFailsItWhereItEndedWithTheRowsSoFar) {
+    TempDir dir;
+    LogBytes bytes = afterHeader();
+    for (int row = 1; row <= 3; ++row)
+        bytes.raw({0xFF}).text(0x01, "row " + std::to_string(row));
+    const std::string log = dir.write("events.log", bytes.bytes());
+    const std::string definition =
+        dir.write("test.def", definitionText(log, 2, 1, 0, 0xFF, {"Name (s01)"}));
+    const std::uint64_t size = bytes.bytes().size();
+    // In the header, at a record's marker, inside a field and one byte short of the end.
+    for (const std::uint64_t keptBytes :
+         {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{18}, std::uint64_t{22}, size - 1}) {
+        SCOPED_TRACE(keptBytes);
+        FailingFiles files;
+        files.cutShortAfter(log, keptBytes);
+        LogTable table;
+        RecordingHost host;
+        const auto result = runLoad(definition, table, host, files);
+        EXPECT_EQ(result.outcome, LoadOutcome::Corrupted);
+        EXPECT_EQ(host.calls, messageAndEnd(kCorruptedMessage));
+        EXPECT_EQ(result.diagnostic.kind, FailureKind::UnreadableLog);
+        EXPECT_EQ(result.diagnostic.text(), log + ": byte " + std::to_string(keptBytes) +
+                                                ": the log ended before its size when opened (" +
+                                                std::to_string(size) + " bytes)");
+        EXPECT_EQ(table.rowCount(), keptBytes < 2 ? 0 : static_cast<int>((keptBytes - 2 + 7) / 8));
+    }
+}
+
+TEST(FileLayer, ALogThatGrewUnderTheLoadIsReadToItsEnd) {
+    TempDir dir;
+    LogBytes bytes = afterHeader();
+    for (int row = 1; row <= 3; ++row)
+        bytes.raw({0xFF}).text(0x01, "row " + std::to_string(row));
+    const std::string log = dir.write("events.log", bytes.bytes());
+    const std::string definition =
+        dir.write("test.def", definitionText(log, 2, 1, 0, 0xFF, {"Name (s01)"}));
+    for (const std::uint64_t sizeAtOpen : {0u, 2u, 10u}) {
+        SCOPED_TRACE(sizeAtOpen);
+        FailingFiles files;
+        files.growAfterOpening(log, sizeAtOpen);
+        LogTable table;
+        RecordingHost host;
+        EXPECT_EQ(runLoad(definition, table, host, files).outcome, LoadOutcome::Filled);
+        EXPECT_TRUE(host.calls.empty());
+        EXPECT_EQ(rowTexts(table), (Rows{{"1", "row 1"}, {"2", "row 2"}, {"3", "row 3"}}));
     }
 }
 

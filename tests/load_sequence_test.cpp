@@ -379,10 +379,44 @@ TEST(LoadDiagnosticText, NamesTheFileThenTheLineOrTheByteThenWhy) {
         {{Other, "a.def", 0, std::nullopt, "too many columns"}, "a.def: too many columns"},
         {{Other, "", 0, 3, "out of memory"}, ": byte 3: out of memory"},
         {{None, "a.def", 0, std::nullopt, ""}, ""},
+        {{MalformedDefinition, "\t.def", 1, std::nullopt, "why"}, "\\x09.def:1: why"},
+        {{UnreadableLog, "\xEF\xBB\xBFx.log", 0, 5, "read error"},
+         "\\xEF\\xBB\\xBFx.log: byte 5: read error"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(c.diagnostic.text(), c.text);
+    }
+}
+
+TEST(VisibleName, EscapesTheBytesATerminalWouldNotShowAsThemselves) {
+    struct Case {
+        const char* name;
+        std::string_view bytes;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"plain", "events.log", "events.log"},
+        {"a Windows path", "C:\\logs\\a b.log", "C:\\logs\\a b.log"},
+        {"letters beyond ASCII", "r\xC3\xA9sum\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x93\x9C.log",
+         "r\xC3\xA9sum\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x93\x9C.log"},
+        {"a byte-order mark",
+         "\xEF\xBB\xBF"
+         "events.log",
+         "\\xEF\\xBB\\xBF"
+         "events.log"},
+        {"control bytes", "a\tb\rc\x7F", "a\\x09b\\x0Dc\\x7F"},
+        {"a zero byte", std::string_view("a\0b", 3), "a\\x00b"},
+        {"a zero-width space and a soft hyphen",
+         "a\xE2\x80\x8B"
+         "b\xC2\xAD",
+         "a\\xE2\\x80\\x8Bb\\xC2\\xAD"},
+        {"bytes that are no UTF-8", "\xFF\xC3(\xE2\x82", "\\xFF\\xC3(\\xE2\\x82"},
+        {"an overlong form and a surrogate", "\xC0\xAF\xED\xA0\x80", "\\xC0\\xAF\\xED\\xA0\\x80"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(visibleName(c.bytes), c.shown);
     }
 }
 

@@ -266,6 +266,22 @@ TEST_F(QuilletDump, ChecksTheDefinitionAndTheLogsVersionInsteadOfWritingTheTable
         {"log missing", definitionText("absent.log", 2, 1, 0, 0xFF, {"Name (s01)"}), goodLog(),
          "--check test.def", 3, "result         the log cannot be opened\n",
          "quillet-dump: cannot open log file 'absent.log'\n"},
+        // An editor's byte-order mark becomes part of the log's name, which looks right on
+        // screen unless its bytes are shown.
+        {"definition starting with a byte-order mark", "\xEF\xBB\xBF" + good, goodLog(),
+         "--check test.def", 3,
+         "log file       \\xEF\\xBB\\xBFevents.log\n"
+         "header length  2\n"
+         "version bytes  01 00\n"
+         "record marker  FF\n\n"
+         "column  line  caption       tags  rendering\n"
+         "     1     6  \"Name (s01)\"  01    text\n\n"
+         "test.def:1: warning: the definition starts with a UTF-8 byte-order mark, which "
+         "becomes part of the log's name: '\\xEF\\xBB\\xBFevents.log'\n\n"
+         "result         the log cannot be opened, 1 warning\n",
+         "quillet-dump: cannot open log file '\\xEF\\xBB\\xBFevents.log'\n"},
+        {"table of a definition starting with a byte-order mark", "\xEF\xBB\xBF" + good, goodLog(),
+         "test.def", 3, "", "quillet-dump: cannot open log file '\\xEF\\xBB\\xBFevents.log'\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -381,11 +397,15 @@ TEST_F(QuilletDump, AFailedWriteIsStatusFourWithTheReasonAndWinsOverTheLoadsStat
     struct Case {
         const char* name;
         LogBytes log;
+        std::string loadFailure; // what standard error says of the load before the write error
     };
     const Case cases[] = {
-        {"filled", goodLog()},
-        {"wrong version", LogBytes().raw({9, 9, 0xFF})},
-        {"corrupted", LogBytes().raw({1, 0}).text(0x01, "before any record")},
+        {"filled", goodLog(), ""},
+        {"wrong version", LogBytes().raw({9, 9, 0xFF}),
+         "Wrong log version.\nevents.log: byte 0: version bytes 09 09, the definition wants 01 "
+         "00\n"},
+        {"corrupted", LogBytes().raw({1, 0}).text(0x01, "before any record"),
+         ".DEF or .LOG corrupted\nevents.log: byte 2: field before the first record\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -395,10 +415,8 @@ TEST_F(QuilletDump, AFailedWriteIsStatusFourWithTheReasonAndWinsOverTheLoadsStat
                 dir.path(), commandQuoted(besideThisProgram(QUILLET_DUMP_PATH)) + " --format " +
                                 format + " test.def >/dev/full 2>err.txt");
             EXPECT_EQ(status, 4) << format;
-            const std::string err = contentOf((dir.path() / "err.txt").string());
-            EXPECT_NE(err.find("quillet-dump: write error: No space left on device\n"),
-                      std::string::npos)
-                << err;
+            EXPECT_EQ(contentOf((dir.path() / "err.txt").string()),
+                      c.loadFailure + "quillet-dump: write error: No space left on device\n");
         }
     }
 }

@@ -1,24 +1,20 @@
-// A log that another program appends to or cuts short while the load reads it: the load ends at
-// the end it finds, keeps every whole record it read, and never waits for more.
+// A log that another program appends to or cuts short while the load reads it: a log that grew
+// is read to the end the load finds, without waiting for more; one cut short fails the load
+// where it ended. Either way the table keeps every whole record read.
 
 #include "load_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <fcntl.h>
-#include <filesystem>
-#include <fstream>
 #include <thread>
 #include <unistd.h>
 
 namespace quillet::test {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int kIndexTag = 0x01;
 constexpr std::size_t kRecordSize = 7; // marker, tag, length, four bytes of the record's index
@@ -49,24 +45,6 @@ void expectWholeRecords(const LogTable& table) {
         if (row + 1 == table.rowCount() && cell.empty()) continue;
         ASSERT_EQ(cell, std::to_string(row)) << "row " << row;
     }
-}
-
-/// Waits until this process has `path` open and has read from it; false if that did not
-/// happen before `timeout`.
-bool waitUntilReading(const std::string& path, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    const fs::path target = fs::canonical(path);
-    while (std::chrono::steady_clock::now() < deadline) {
-        std::error_code error;
-        for (const auto& fd : fs::directory_iterator("/proc/self/fd", error)) {
-            if (fs::read_symlink(fd.path(), error) != target) continue;
-            std::ifstream info("/proc/self/fdinfo/" + fd.path().filename().string());
-            std::string key;
-            long long position = 0;
-            if (info >> key >> position && key == "pos:" && position > 0) return true;
-        }
-    }
-    return false;
 }
 
 TEST(ChangingLog, GrowingWhileReadEndsAtTheEndTheLoadReaches) {
@@ -108,31 +86,44 @@ TEST(ChangingLog, GrowingWhileReadEndsAtTheEndTheLoadReaches) {
     expectWholeRecords(table);
 }
 
-TEST(ChangingLog, CutShortWhileReadEndsAtTheNewEnd) {
+/// Cuts the log short, as another program would, once the load has read a first piece of it.
+class CuttingHost : public RecordingHost {
+public:
+    CuttingHost(std::string log, off_t keptBytes) : log_(std::move(log)), keptBytes_(keptBytes) {}
+    bool continueLoad(const LoadProgress& progress) override {
+        if (progress.bytesRead > 0 && !cut) cut = ::truncate(log_.c_str(), keptBytes_) == 0;
+        return true;
+    }
+    bool cut = false;
+
+private:
+    std::string log_;
+    off_t keptBytes_;
+};
+
+TEST(ChangingLog, CutShortWhileReadFailsTheLoadWhereTheLogEnded) {
     // Several megabytes, so the cut lands while the load is still reading.
     constexpr std::uint32_t kRecords = 1500000;
     constexpr std::uint32_t kKeptRecords = kRecords / 2;
+    // In the middle of a record, so the load also meets a field cut short.
+    constexpr std::uint64_t kKeptBytes = 2 + kKeptRecords * kRecordSize + 5;
     TempDir dir;
     const std::string log = dir.write("shrinking.log", logOf(kRecords));
     const std::string definition =
         dir.write("shrinking.def", definitionText(log, 2, 1, 0, 0xFF, {"Index (n01)"}));
 
-    std::thread cutter([&] {
-        waitUntilReading(log, std::chrono::seconds(10));
-        // Cut in the middle of a record, so the load also meets a field cut short.
-        ASSERT_EQ(::truncate(log.c_str(), 2 + kKeptRecords * kRecordSize + 5), 0);
-    });
     LogTable table;
-    RecordingHost host;
+    CuttingHost host(log, static_cast<off_t>(kKeptBytes));
     const auto result = runLoad(definition, table, host);
-    cutter.join();
 
-    EXPECT_EQ(result.outcome, LoadOutcome::Filled);
-    EXPECT_TRUE(host.calls.empty());
-    // The load may have buffered part of the log beyond the cut, or even finished before it;
-    // either way it holds at least the records that remain and no more than there were.
-    EXPECT_GE(table.rowCount(), static_cast<int>(kKeptRecords));
-    EXPECT_LE(table.rowCount(), static_cast<int>(kRecords));
+    ASSERT_TRUE(host.cut);
+    EXPECT_EQ(result.outcome, LoadOutcome::Corrupted);
+    EXPECT_EQ(host.calls, messageAndEnd(kCorruptedMessage));
+    EXPECT_EQ(result.diagnostic.text(), log + ": byte " + std::to_string(kKeptBytes) +
+                                            ": the log ended before its size when opened (" +
+                                            std::to_string(2 + kRecords * kRecordSize) + " bytes)");
+    // Every record that remains, and the row of the one cut in two.
+    EXPECT_EQ(table.rowCount(), static_cast<int>(kKeptRecords + 1));
     expectWholeRecords(table);
 }
 

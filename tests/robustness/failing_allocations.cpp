@@ -1,0 +1,89 @@
+#include "failing_allocations.h"
+
+#include <cstdlib>
+#include <malloc.h>
+#include <new>
+
+namespace quillet::test {
+
+namespace {
+
+bool counting = false;
+std::uint64_t counted = 0;
+std::uint64_t runOutAt = 0;
+bool exhausted = false;
+/// Bytes allocated and not yet freed, counted by the room each block really takes, so that a
+/// freed block makes exactly its room available again.
+std::int64_t inUse = 0;
+/// Once the memory ran out, what may be in use.
+std::int64_t bound = 0;
+
+std::int64_t roomOf(void* block) {
+#ifdef _WIN32
+    return static_cast<std::int64_t>(_msize(block));
+#else
+    return static_cast<std::int64_t>(malloc_usable_size(block));
+#endif
+}
+
+void* allocate(std::size_t size) {
+    if (counting) {
+        if (++counted == runOutAt) {
+            exhausted = true;
+            bound = inUse;
+        }
+        if (exhausted && inUse + static_cast<std::int64_t>(size) > bound) throw std::bad_alloc();
+    }
+    void* block = std::malloc(size == 0 ? 1 : size);
+    if (block == nullptr) throw std::bad_alloc();
+    inUse += roomOf(block);
+    return block;
+}
+
+void release(void* block) {
+    if (block == nullptr) return;
+    inUse -= roomOf(block);
+    std::free(block);
+}
+
+} // namespace
+
+void Allocations::start(std::uint64_t at) {
+    counted = 0;
+    runOutAt = at;
+    exhausted = false;
+    counting = true;
+}
+
+std::uint64_t Allocations::stop() {
+    counting = false;
+    exhausted = false;
+    return counted;
+}
+
+bool Allocations::ranOut() {
+    return exhausted;
+}
+
+} // namespace quillet::test
+
+// The replaceable forms the program uses; the nothrow and array forms of the standard library
+// go through the first one. The aligned forms keep their own allocation, which nothing here uses.
+void* operator new(std::size_t size) {
+    return quillet::test::allocate(size);
+}
+void* operator new[](std::size_t size) {
+    return quillet::test::allocate(size);
+}
+void operator delete(void* block) noexcept {
+    quillet::test::release(block);
+}
+void operator delete[](void* block) noexcept {
+    quillet::test::release(block);
+}
+void operator delete(void* block, std::size_t) noexcept {
+    quillet::test::release(block);
+}
+void operator delete[](void* block, std::size_t) noexcept {
+    quillet::test::release(block);
+}

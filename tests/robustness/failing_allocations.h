@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+
+namespace quillet::test {
+
+/// The allocations of a program that links failing_allocations.cpp, which replaces the global
+/// operator new for the whole executable: counted between start and stop, and able to make the
+/// memory run out at one of them. Once it has run out, an allocation succeeds only in room that
+/// was freed since, as when a process reaches its address-space limit.
+class Allocations {
+public:
+    /// Counts from here; with `runOutAt` of 1 or more, the memory runs out at that allocation.
+    static void start(std::uint64_t runOutAt = 0);
+    /// Stops counting and gives the memory back; returns how many allocations were counted.
+    static std::uint64_t stop();
+    /// True once the memory has run out since start().
+    [[nodiscard]] static bool ranOut();
+};
+
+} // namespace quillet::test
