@@ -1,5 +1,6 @@
 #include "platform/qt/list_accessible.h"
 
+#include "platform/application.h"
 #include "platform/qt/list_model_adapter.h"
 #include "platform/qt/list_window.h"
 
@@ -25,6 +26,11 @@ namespace {
 
 class ListAccessible;
 
+/// The row of a heading.
+constexpr int kHeadingRow = -1;
+/// The row of a stand-in for a cell that does not exist (see ListAccessible::cellAt).
+constexpr int kNoRow = -2;
+
 /// One heading (row -1) or one cell of a list window; made when a client asks for it.
 class CellAccessible : public QAccessibleInterface, public QAccessibleTableCellInterface {
 public:
@@ -33,8 +39,8 @@ public:
 
     // QAccessibleInterface API
     [[nodiscard]] bool isValid() const override {
-        return list_ != nullptr && row_ < list_->Model().rowCount() &&
-               column_ < list_->Model().columnCount();
+        return list_ != nullptr && row_ >= kHeadingRow && row_ < list_->Model().rowCount() &&
+               column_ >= 0 && column_ < list_->Model().columnCount();
     }
     [[nodiscard]] QObject* object() const override { return nullptr; }
     [[nodiscard]] QWindow* window() const override {
@@ -107,13 +113,13 @@ public:
     [[nodiscard]] QList<QAccessibleInterface*> columnHeaderCells() const override;
     [[nodiscard]] QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
     [[nodiscard]] int columnIndex() const override { return column_; }
-    [[nodiscard]] int rowIndex() const override { return row_; }
+    [[nodiscard]] int rowIndex() const override { return std::max(row_, kHeadingRow); }
     [[nodiscard]] int columnExtent() const override { return 1; }
     [[nodiscard]] int rowExtent() const override { return 1; }
     [[nodiscard]] QAccessibleInterface* table() const override { return parent(); }
 
 private:
-    [[nodiscard]] bool heading() const { return row_ < 0; }
+    [[nodiscard]] bool heading() const { return row_ == kHeadingRow; }
 
     QPointer<ListWindow> list_;
     int row_;
@@ -131,12 +137,28 @@ public:
     /// The interface of a heading (row -1) or a cell, made on the first request and kept
     /// until the table changes.
     [[nodiscard]] QAccessibleInterface* cell(int row, int column) const {
-        if (row < -1 || row >= rowCount() || column < 0 || column >= columnCount()) return nullptr;
+        if (row < kHeadingRow || row >= rowCount() || column < 0 || column >= columnCount())
+            return nullptr;
         const qint64 key = (static_cast<qint64>(row) + 1) * columnCount() + column;
         if (const auto known = cells_.constFind(key); known != cells_.constEnd())
             return QAccessible::accessibleInterface(*known);
         auto* made = new CellAccessible(&list(), row, column);
         cells_.insert(key, QAccessible::registerAccessibleInterface(made));
+        return made;
+    }
+
+    /// What stands in for a cell that does not exist: an invalid interface without text or place
+    /// that still answers the table-cell questions, the heading included where the column
+    /// exists. Qt's bridge to AT-SPI (6.4) asks for cells a reader names by row and column, or by
+    /// a child index it takes for a row, and uses the answer without looking at it first; a
+    /// missing cell would end the program. The heading is how a reader finds the headings of a
+    /// table without rows, whose first row it asks for.
+    [[nodiscard]] QAccessibleInterface* standIn(int column) const {
+        const int place = column >= 0 && column < columnCount() ? column : -1;
+        if (const auto known = standIns_.constFind(place); known != standIns_.constEnd())
+            return QAccessible::accessibleInterface(*known);
+        auto* made = new CellAccessible(&list(), kNoRow, place);
+        standIns_.insert(place, QAccessible::registerAccessibleInterface(made));
         return made;
     }
 
@@ -155,7 +177,7 @@ public:
         return cell(index / columns - 1, index % columns);
     }
     [[nodiscard]] int indexOfChild(const QAccessibleInterface* child) const override {
-        if (child == nullptr || child->parent() != this) return -1;
+        if (child == nullptr || !child->isValid() || child->parent() != this) return -1;
         const auto* place = const_cast<QAccessibleInterface*>(child)->tableCellInterface();
         return place != nullptr ? childIndex(place->rowIndex(), place->columnIndex()) : -1;
     }
@@ -170,6 +192,22 @@ public:
         return nullptr;
     }
 
+    [[nodiscard]] QString text(QAccessible::Text kind) const override {
+        // Named after the program whose table it is, which is also the window's caption before
+        // any state the caption adds (stopped, filtered): a name that stays while the reader is
+        // in the table.
+        if (kind == QAccessible::Name && list().accessibleName().isEmpty() &&
+            quillet::Application != nullptr && !quillet::Application->Title().empty())
+            return QString::fromStdString(quillet::Application->Title());
+        return QAccessibleWidget::text(kind);
+    }
+
+    [[nodiscard]] QAccessibleInterface* focusChild() const override {
+        if (!list().hasFocus()) return nullptr;
+        const QModelIndex current = list().currentIndex();
+        return current.isValid() ? cell(current.row(), current.column()) : nullptr;
+    }
+
     void* interface_cast(QAccessible::InterfaceType type) override {
         if (type == QAccessible::TableInterface)
             return static_cast<QAccessibleTableInterface*>(this);
@@ -180,7 +218,8 @@ public:
     [[nodiscard]] QAccessibleInterface* caption() const override { return nullptr; }
     [[nodiscard]] QAccessibleInterface* summary() const override { return nullptr; }
     [[nodiscard]] QAccessibleInterface* cellAt(int row, int column) const override {
-        return row >= 0 ? cell(row, column) : nullptr;
+        QAccessibleInterface* found = row >= 0 ? cell(row, column) : nullptr;
+        return found != nullptr ? found : standIn(column);
     }
     [[nodiscard]] int selectedCellCount() const override { return selectedRowCount(); }
     [[nodiscard]] QList<QAccessibleInterface*> selectedCells() const override {
@@ -237,13 +276,19 @@ private:
         for (const QAccessible::Id id : std::as_const(cells_))
             QAccessible::deleteAccessibleInterface(id);
         cells_.clear();
+        for (const QAccessible::Id id : std::as_const(standIns_))
+            QAccessible::deleteAccessibleInterface(id);
+        standIns_.clear();
     }
 
     mutable QHash<qint64, QAccessible::Id> cells_;
+    /// By column, -1 for a column that does not exist.
+    mutable QHash<int, QAccessible::Id> standIns_;
 };
 
 QList<QAccessibleInterface*> CellAccessible::columnHeaderCells() const {
-    if (!isValid() || heading()) return {};
+    if (list_ == nullptr || heading() || column_ < 0 || column_ >= list_->Model().columnCount())
+        return {};
     auto* table = static_cast<ListAccessible*>(parent());
     return {table->cell(-1, column_)};
 }

@@ -56,6 +56,11 @@ public:
         if (auto* line = qobject_cast<QLineEdit*>(editor)) {
             line->setFrame(true);
             line->setAutoFillBackground(true);
+            // A reader names the text it lands in by what it edits: the column and the row.
+            line->setAccessibleName(
+                QStringLiteral("%1, row %2")
+                    .arg(index.model()->headerData(index.column(), Qt::Horizontal).toString())
+                    .arg(index.row() + 1));
         }
         return editor;
     }
@@ -612,8 +617,18 @@ void ListWindow::currentChanged(const QModelIndex& current, const QModelIndex& p
 void ListWindow::selectionChanged(const QItemSelection& selected,
                                   const QItemSelection& deselected) {
     QAbstractItemView::selectionChanged(selected, deselected);
+    // Both rows with the one kind Qt 6.4's bridge passes on, which tells the reader each cell's
+    // state as it now is: not selected for the row left, selected for the row entered.
+    for (const QModelIndex& index : deselected.indexes())
+        announce(QAccessible::Selection, index);
     for (const QModelIndex& index : selected.indexes())
         announce(QAccessible::Selection, index);
+}
+
+void ListWindow::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    QAbstractItemView::closeEditor(editor, hint);
+    // The view takes the focus back; the reader goes back to the cell, not to the table.
+    if (hasFocus()) announce(QAccessible::Focus, currentIndex());
 }
 
 void ListWindow::tipWhenCutOff(const QPoint& at, TextPlace place, const QString& shown,

@@ -2,8 +2,8 @@
 
 #include "app/main_form.h"
 #include "platform/list_view.h"
-#include "platform/qt/list_window.h"
 #include "platform/qt/list_model_adapter.h"
+#include "platform/qt/list_window.h"
 #include "viewer_fixture.h"
 
 #include <QAccessible>
@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <cstdlib>
+#include <tuple>
 
 namespace quillet::test {
 namespace {
@@ -33,6 +34,8 @@ TEST_F(AccessibilityTest, TheListReadsAsATableOfHeadingsAndCells) {
         QAccessibleInterface& table = tableOf(list);
         QAccessibleTableInterface& cells = *table.tableInterface();
         EXPECT_EQ(table.role(), QAccessible::Table);
+        // The caption without what the window adds to it.
+        EXPECT_EQ(table.text(QAccessible::Name), QString::fromUtf8(kApplicationTitle));
         ASSERT_EQ(cells.columnCount(), 5);
         ASSERT_EQ(cells.rowCount(), 3);
         EXPECT_EQ(table.childCount(), 5 * 4);
@@ -82,10 +85,54 @@ TEST_F(AccessibilityTest, TheListReadsAsATableOfHeadingsAndCells) {
         QAccessibleInterface* text = QAccessible::queryAccessibleInterface(editor);
         ASSERT_NE(text, nullptr);
         EXPECT_EQ(text->role(), QAccessible::EditableText);
+        EXPECT_EQ(text->text(QAccessible::Name), shown.columns[0] + QStringLiteral(", row 2"));
         ASSERT_NE(text->textInterface(), nullptr);
         EXPECT_EQ(text->textInterface()->text(0, text->textInterface()->characterCount()),
                   QStringLiteral("2"));
         QTest::keyClick(editor, Qt::Key_Escape);
+    });
+    EXPECT_EQ(run.status, 0);
+}
+
+TEST_F(AccessibilityTest, ACellThatDoesNotExistHasAStandInWithoutTextOrPlace) {
+    writeDefinition(sampleDefinition());
+    dir.write(kLogName, sampleLog().bytes());
+    const ViewerRun run = runViewer([](TMainForm& form) {
+        backend::ListWindow& list = form.List->Window();
+        QAccessibleInterface& table = tableOf(list);
+        QAccessibleTableInterface& cells = *table.tableInterface();
+        const ShownTable shown = shownTable(*form.List);
+        struct Case {
+            int row;
+            int column;
+            bool hasHeading;
+        };
+        for (const Case& missing : {Case{3, 1, true}, Case{-1, 2, true}, Case{1000000, 0, true},
+                                    Case{0, 5, false}, Case{0, -1, false}}) {
+            SCOPED_TRACE(testing::Message() << missing.row << ", " << missing.column);
+            QAccessibleInterface* standIn = cells.cellAt(missing.row, missing.column);
+            ASSERT_NE(standIn, nullptr);
+            EXPECT_FALSE(standIn->isValid());
+            EXPECT_TRUE(standIn->state().invalid);
+            EXPECT_TRUE(standIn->text(QAccessible::Name).isEmpty());
+            EXPECT_TRUE(standIn->rect().isEmpty());
+            EXPECT_EQ(table.indexOfChild(standIn), -1);
+            QAccessibleTableCellInterface* place = standIn->tableCellInterface();
+            ASSERT_NE(place, nullptr);
+            EXPECT_FALSE(place->isSelected());
+            EXPECT_EQ(place->rowIndex(), -1);
+            const QList<QAccessibleInterface*> headings = place->columnHeaderCells();
+            if (missing.hasHeading) {
+                ASSERT_EQ(headings.size(), 1);
+                EXPECT_EQ(headings.front()->text(QAccessible::Name), shown.columns[missing.column]);
+                EXPECT_EQ(place->columnIndex(), missing.column);
+            } else {
+                EXPECT_TRUE(headings.isEmpty());
+            }
+        }
+        EXPECT_EQ(cells.cellAt(7, 1), cells.cellAt(8, 1)) << "one stand-in a column";
+        EXPECT_EQ(table.childCount(), 5 * 4) << "no stand-in is a child";
+        EXPECT_TRUE(cells.cellAt(2, 1)->isValid());
     });
     EXPECT_EQ(run.status, 0);
 }
@@ -152,18 +199,38 @@ TEST_F(AccessibilityTest, MovingTheSelectionTellsTheReaderWhichCell) {
         list.setFocus();
         ASSERT_TRUE(QTest::qWaitFor([&] { return list.hasFocus(); }));
         const auto cellChild = [&](int row) { return (row + 1) * columns; };
+        const auto has = [&](QAccessible::Event kind, int row) {
+            return std::find(events.begin(), events.end(), std::pair{kind, cellChild(row)}) !=
+                   events.end();
+        };
         list.setCurrentIndex(list.Model().index(0, 0));
-        for (const auto& [key, row] :
-             {std::pair{Qt::Key_Down, 1}, std::pair{Qt::Key_End, kRows - 1},
-              std::pair{Qt::Key_Home, 0}}) {
+        for (const auto& [key, left, row] :
+             {std::tuple{Qt::Key_Down, 0, 1}, std::tuple{Qt::Key_End, 1, kRows - 1},
+              std::tuple{Qt::Key_Home, kRows - 1, 0}}) {
             events.clear();
             QTest::keyClick(&list, key);
-            const auto has = [&](QAccessible::Event kind) {
-                return std::find(events.begin(), events.end(), std::pair{kind, cellChild(row)}) !=
-                       events.end();
-            };
-            EXPECT_TRUE(has(QAccessible::Focus)) << "key " << key;
-            EXPECT_TRUE(has(QAccessible::Selection)) << "key " << key;
+            EXPECT_TRUE(has(QAccessible::Focus, row)) << "key " << key;
+            EXPECT_TRUE(has(QAccessible::Selection, row)) << "key " << key;
+            // The row left is told too: the reader asks it and hears it is no longer selected.
+            EXPECT_TRUE(has(QAccessible::Selection, left)) << "key " << key;
+            EXPECT_FALSE(has(QAccessible::Focus, left)) << "key " << key;
+        }
+
+        // Closing the caption's editor, either way, puts the reader back on the cell.
+        for (const Qt::Key closing : {Qt::Key_Escape, Qt::Key_Return}) {
+            QTest::keyClick(&list, Qt::Key_F2);
+            QLineEdit* editor = nullptr;
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                editor = list.findChild<QLineEdit*>();
+                return editor != nullptr && editor->hasFocus();
+            }));
+            events.clear();
+            QTest::keyClick(editor, closing);
+            // Enter closes the editor from the event loop.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return list.hasFocus(); })) << "key " << closing;
+            ASSERT_FALSE(events.empty());
+            EXPECT_EQ(events.back(), std::pair(QAccessible::Focus, cellChild(0)))
+                << "key " << closing;
         }
         QAccessible::installUpdateHandler(nullptr);
         heard = nullptr;
