@@ -135,6 +135,40 @@ TEST_F(ListViewTest, CtrlCCopiesTheSelectedRowAsOneLine) {
     EXPECT_EQ(clipboardText(), L"before");
 }
 
+TEST_F(ListViewTest, WithNothingSelectedTheMovingKeysStartBeforeTheFirstRow) {
+    LogTable& table = model.table();
+    view.BeginUpdate();
+    table.addDefinitionColumns({"Counter1A)"});
+    for (int row = 0; row < 60; ++row)
+        addRecord(table, {{kCounter, {1, 0, 0, 0}}});
+    view.EndUpdate();
+    form.Show();
+    SetForegroundWindow(form.Window().handle());
+    SetFocus(list);
+    ASSERT_TRUE(pumpUntil([&] { return GetFocus() == list; }));
+    struct Case {
+        const char* name;
+        WORD key;
+        int row;
+    };
+    // The control's own keys; Up and Page Down are left out: from no row, wine's list view
+    // selects nothing for Up and the last row for Page Down, which the system's control may
+    // not share, and the control is left to its own ways.
+    const Case cases[] = {
+        {"Down", VK_DOWN, 0},
+        {"Home", VK_HOME, 0},
+        {"End", VK_END, 59},
+    };
+    for (const Case& c : cases) {
+        // As at start: nothing selected and no row focused.
+        ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+        ASSERT_EQ(selectedRow(list), -1);
+        pressKey(c.key);
+        EXPECT_TRUE(pumpUntil([&] { return selectedRow(list) == c.row; }))
+            << c.name << ": row " << selectedRow(list);
+    }
+}
+
 TEST_F(ListViewTest, CtrlShiftCCopiesTheCaptionsLineFirst) {
     fillExample(view, model);
     showWithSelected(1);
