@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <optional>
 
 namespace quillet::backend {
@@ -32,10 +34,15 @@ public:
     explicit Measure(const ListWindow& list) : list_(list) {}
     [[nodiscard]] int width(TextPlace place, std::string_view text) const override {
         const QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+        // To the pixel above: a text laid out a fraction wider than its room is cut with "…", and
+        // the rounded width lets that fraction through.
         if (place == TextPlace::Heading) {
-            return list_.header_->fontMetrics().horizontalAdvance(shown) + list_.headingPadding();
+            return static_cast<int>(
+                       std::ceil(QFontMetricsF(list_.header_->font()).horizontalAdvance(shown))) +
+                   list_.headingPadding();
         }
-        return list_.fontMetrics().horizontalAdvance(shown) + list_.cellPadding();
+        return static_cast<int>(std::ceil(QFontMetricsF(list_.font()).horizontalAdvance(shown))) +
+               list_.cellPadding();
     }
 
 private:

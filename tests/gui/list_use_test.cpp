@@ -282,22 +282,30 @@ TEST_F(ListUseTest, ADoubleClickOnADividerFitsTheColumnLeftOfIt) {
             QTest::mouseDClick(header.viewport(), Qt::LeftButton, {},
                                QPoint(x, header.height() / 2));
         };
+        // A fitted column shows its text whole, and a pixel less would cut it: the fit is
+        // exact as the list lays texts out.
+        const auto fitsExactly = [](const QFontMetrics& font, const QString& text, int room) {
+            return font.elidedText(text, Qt::ElideRight, room) == text &&
+                   font.elidedText(text, Qt::ElideRight, room - 1) != text;
+        };
         // Every divider on screen, as a user finds it.
         form.List->Columns()[1].SetWidth(100);
         // The caption decides column 2, whose one text is short.
         doubleClickDivider(2);
-        EXPECT_EQ(header.sectionSize(2),
-                  headings.horizontalAdvance("Reading (n05)") + list.headingPadding());
+        EXPECT_TRUE(
+            fitsExactly(headings, "Reading (n05)", header.sectionSize(2) - list.headingPadding()))
+            << header.sectionSize(2);
         // Row captions: the numbers, and an edit longer than all of them.
         form.List->Items()[1].SetCaption("an edited caption");
         doubleClickDivider(0);
-        EXPECT_EQ(header.sectionSize(0),
-                  cells.horizontalAdvance("an edited caption") + list.cellPadding());
+        EXPECT_TRUE(
+            fitsExactly(cells, "an edited caption", header.sectionSize(0) - list.cellPadding()))
+            << header.sectionSize(0);
         // The longest text decides column 1.
         doubleClickDivider(1);
-        EXPECT_EQ(header.sectionSize(1),
-                  cells.horizontalAdvance("a sensor text far wider than the column that shows it") +
-                      list.cellPadding());
+        EXPECT_TRUE(fitsExactly(cells, "a sensor text far wider than the column that shows it",
+                                header.sectionSize(1) - list.cellPadding()))
+            << header.sectionSize(1);
         // A column no one fitted keeps the width the load gave it (no field widened it).
         EXPECT_EQ(form.List->Columns()[3].Width(), LogTable::kDefaultColumnWidth);
     });
