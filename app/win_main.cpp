@@ -3,30 +3,21 @@
 // after the executable in the current directory.
 
 #include "app/start_up.h"
+#include "platform/win32/text.h"
 #include "platform/win32/windows_api.h"
 
 #include <shellapi.h>
 
+#include <optional>
 #include <string>
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     int count = 0;
     LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
-    std::string definition;
-    bool named = false;
+    std::optional<std::string> definition;
     if (arguments != nullptr && count > 1) {
-        // The program's file functions take ANSI names: a name the code page cannot hold is
-        // refused rather than opened under a best-fit look-alike.
-        BOOL lossy = FALSE;
-        const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, arguments[1], -1,
-                                             nullptr, 0, nullptr, &lossy);
-        if (size > 0 && !lossy) {
-            definition.resize(static_cast<std::size_t>(size));
-            WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, arguments[1], -1, definition.data(),
-                                size, nullptr, nullptr);
-            definition.resize(static_cast<std::size_t>(size - 1));
-            named = true;
-        } else {
+        definition = quillet::backend::wideToAnsiExactly(arguments[1]);
+        if (!definition) {
             const std::wstring text = L"Cannot open \"" + std::wstring(arguments[1]) + L"\".";
             MessageBoxW(nullptr, text.c_str(), L"Error", 0); // one OK button
             LocalFree(arguments);
@@ -35,7 +26,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     }
     if (arguments != nullptr) LocalFree(arguments);
     std::string program = "Quillet.exe";
-    char* argv[] = {program.data(), named ? definition.data() : nullptr, nullptr};
-    int argc = named ? 2 : 1;
+    char* argv[] = {program.data(), definition ? definition->data() : nullptr, nullptr};
+    int argc = definition ? 2 : 1;
     return quillet::startUp(argc, argv);
 }

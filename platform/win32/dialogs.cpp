@@ -218,22 +218,11 @@ std::optional<std::string> AskDefinitionFile(TForm& owner) {
     choice.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
     if (!GetOpenFileNameW(&choice)) return std::nullopt;
     path.resize(wcslen(path.c_str()));
-    // The program's file functions take ANSI names: a name the code page cannot hold is refused
-    // rather than opened under a best-fit look-alike.
-    BOOL lossy = FALSE;
-    const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, path.c_str(), -1, nullptr, 0,
-                                         nullptr, &lossy);
-    std::string ansi(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
-    if (size > 0)
-        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, path.c_str(), -1, ansi.data(), size,
-                            nullptr, &lossy);
-    if (size <= 0 || lossy) {
+    std::optional<std::string> name = backend::wideToAnsiExactly(path);
+    if (!name)
         Application->MessageBox("Cannot open \"" + backend::wideToUtf8(path) + "\".", "Error",
                                 MB_OK);
-        return std::nullopt;
-    }
-    ansi.resize(static_cast<std::size_t>(size - 1));
-    return ansi;
+    return name;
 }
 
 } // namespace quillet

@@ -178,19 +178,12 @@ void FormWindow::takeDrop(HDROP drop) {
     }
     DragFinish(drop);
     if (name.empty() || form_ == nullptr || !form_->OnFileDropped) return;
-    BOOL lossy = FALSE;
-    const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, name.c_str(), -1, nullptr,
-                                         0, nullptr, &lossy);
-    if (size <= 0 || lossy) {
+    if (const std::optional<std::string> path = wideToAnsiExactly(name)) {
+        form_->OnFileDropped(*path);
+    } else {
         quillet::Application->MessageBox("Cannot open \"" + wideToUtf8(name) + "\".", "Error",
                                          quillet::MB_OK);
-        return;
     }
-    std::string ansi(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, name.c_str(), -1, ansi.data(), size,
-                        nullptr, nullptr);
-    ansi.resize(static_cast<std::size_t>(size - 1));
-    form_->OnFileDropped(ansi);
 }
 
 LRESULT FormWindow::handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

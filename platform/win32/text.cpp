@@ -30,4 +30,17 @@ std::string wideToUtf8(std::wstring_view text) {
     return bytes;
 }
 
+std::optional<std::string> wideToAnsiExactly(std::wstring_view name) {
+    if (name.empty() || name.size() > INT_MAX) return std::nullopt;
+    const int length = static_cast<int>(name.size());
+    BOOL lossy = FALSE;
+    const int needed = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, name.data(), length,
+                                           nullptr, 0, nullptr, &lossy);
+    if (needed <= 0 || lossy) return std::nullopt;
+    std::string bytes(static_cast<std::size_t>(needed), '\0');
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, name.data(), length, bytes.data(), needed,
+                        nullptr, nullptr);
+    return bytes;
+}
+
 } // namespace quillet::backend

@@ -5,6 +5,7 @@
 #include "platform/win32/text.h"
 
 #include <atomic>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -154,6 +155,27 @@ TEST_F(ApplicationTest, ClosingTheMainFormEndsRun) {
     application.Run();
     EXPECT_FALSE(watchdog.stop()) << "closing the main form did not end Run";
     EXPECT_FALSE(IsWindowVisible(form->Window().handle()));
+}
+
+TEST(FileNames, OnlyANameTheAnsiCodePageHoldsExactlyIsTakenForTheFileFunctions) {
+    // Each character given and what the code page makes of it, asked of the system itself.
+    const auto inCodePage = [](wchar_t character) -> std::optional<std::string> {
+        char bytes[8] = {};
+        BOOL lossy = FALSE;
+        const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, &character, 1, bytes, 8,
+                                             nullptr, &lossy);
+        if (size <= 0 || lossy) return std::nullopt;
+        return std::string(bytes, static_cast<std::size_t>(size));
+    };
+    EXPECT_EQ(backend::wideToAnsiExactly(L"C:\\logs\\pump.def"), "C:\\logs\\pump.def");
+    for (const wchar_t character : {L'\u00E9', L'\u0141', L'\u65E5', L'\u20AC'}) {
+        const std::wstring name = std::wstring(L"x") + character + L".def";
+        const std::optional<std::string> expected = inCodePage(character);
+        EXPECT_EQ(backend::wideToAnsiExactly(name),
+                  expected ? std::optional<std::string>("x" + *expected + ".def") : std::nullopt)
+            << static_cast<int>(character);
+    }
+    EXPECT_EQ(backend::wideToAnsiExactly(L""), std::nullopt);
 }
 
 TEST_F(ApplicationTest, ExeNameIsThePathOfTheRunningProgram) {
