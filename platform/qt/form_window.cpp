@@ -7,11 +7,11 @@
 #include <QDropEvent>
 #include <QEvent>
 #include <QFile>
-#include <QMimeData>
-#include <QUrl>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QPalette>
 #include <QScreen>
+#include <QUrl>
 #include <QWindow>
 
 #include <algorithm>
