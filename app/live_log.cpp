@@ -4,6 +4,7 @@
 #include "app/main_form.h"
 #include "app/start_up.h"
 #include "app/viewer_commands.h"
+#include "app/window_load_host.h"
 #include "load/load_host.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
@@ -23,8 +24,7 @@ namespace {
 class ReloadHost final : public LoadHost {
 public:
     ReloadHost(const std::string& caption, bool quiet)
-        : quiet_(quiet), work_(std::in_place, caption, loadProgressDelay,
-                               Application->NumberText(INT_MAX) + " rows so far") {}
+        : quiet_(quiet), work_(std::in_place, caption, loadProgressDelay, rowsSoFarText(INT_MAX)) {}
 
     void showMessage(std::string_view text, std::string_view caption) override {
         // The box takes input, which the work holds back: the work ends first.
@@ -34,12 +34,7 @@ public:
     void requestEnd() override {}
     bool continueLoad(const LoadProgress& progress) override {
         if (!work_) return false;
-        const double share =
-            progress.logSize && *progress.logSize > 0
-                ? static_cast<double>(progress.bytesRead) / static_cast<double>(*progress.logSize)
-                : -1.0;
-        return work_->Continue(
-            share, [&] { return Application->NumberText(progress.rows) + " rows so far"; });
+        return work_->Continue(loadedShare(progress), [&] { return rowsSoFarText(progress.rows); });
     }
 
 private:
@@ -127,11 +122,7 @@ void LiveLog::look() {
     case LogChange::Replaced:
     case LogChange::HeaderChanged:
         // Read anew, as F5 does; a failure says so once for this change of the file.
-        if (load(definitionPath_, true, quietFailure_)) {
-            quietFailure_ = false;
-        } else {
-            quietFailure_ = true;
-        }
+        quietFailure_ = !load(definitionPath_, true, quietFailure_);
         return;
     case LogChange::Corrupted:
         stopFollowing();
@@ -199,9 +190,8 @@ bool LiveLog::load(const std::string& definitionPath, bool keepPlace, bool quiet
     }
     if (following) stopFollowing();
     model.replaceTable(std::move(fresh));
-    TableState state;
-    form_.SetState(state);
-    definitionPath_ = definitionPath;
+    // The new table has no filter and is followed only below; loaded() names a stop.
+    form_.SetState(TableState{});
     loaded(definitionPath, result);
     if (filter) form_.Commands().applyFilter(*filter);
     if (following && keepPlace) startFollowing();

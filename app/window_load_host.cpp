@@ -9,11 +9,17 @@
 
 namespace quillet {
 
-namespace {
+double loadedShare(const LoadProgress& progress) {
+    return progress.logSize && *progress.logSize > 0
+               ? static_cast<double>(progress.bytesRead) / static_cast<double>(*progress.logSize)
+               : -1.0;
+}
 
-std::string rowsText(int rows) {
+std::string rowsSoFarText(int rows) {
     return Application->NumberText(rows) + " rows so far";
 }
+
+namespace {
 
 /// Room for the message box after a load that used up the memory. Offscreen a box shows at the
 /// same address-space limit as the empty window, to half a megabyte, and a sweep of limits
@@ -44,13 +50,9 @@ bool WindowLoadHost::continueLoad(const LoadProgress& progress) {
         if (std::chrono::steady_clock::now() - started_ < progressDelay_) return true;
         // Wide enough from the start for as many rows as a table can hold.
         progress_ = std::make_unique<TProgressWindow>(
-            "Loading \u2013 " + shownText(progress.logFileName), rowsText(INT_MAX));
+            "Loading \u2013 " + shownText(progress.logFileName), rowsSoFarText(INT_MAX));
     }
-    const double share =
-        progress.logSize && *progress.logSize > 0
-            ? static_cast<double>(progress.bytesRead) / static_cast<double>(*progress.logSize)
-            : -1.0;
-    return progress_->Update(share, rowsText(progress.rows));
+    return progress_->Update(loadedShare(progress), rowsSoFarText(progress.rows));
 }
 
 } // namespace quillet

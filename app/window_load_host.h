@@ -4,10 +4,17 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 
 namespace quillet {
 
 class TProgressWindow;
+
+/// The share of its log a load has read, 0 to 1, or -1 when the log's size is unknown: what a
+/// progress window shows.
+[[nodiscard]] double loadedShare(const LoadProgress& progress);
+/// A progress window's line for a load: the rows so far, grouped as the user's locale does.
+[[nodiscard]] std::string rowsSoFarText(int rows);
 
 /// The load's messages as modal boxes, its end request as the application's terminate, and,
 /// for a load that takes a while, a progress window with which the user can cut it short.

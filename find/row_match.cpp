@@ -22,8 +22,7 @@ bool RowMatcher::fieldMatches(int column, std::span<const std::uint8_t> field) c
         formatField(renderings_[static_cast<std::size_t>(column)], field, rendered_.data());
     const std::string_view text(rendered_.data(), length);
     // Most texts are ASCII, which every system shows as it is: no copy needed.
-    if (std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; }))
-        return text_.foundIn(text);
+    if (isAscii(text)) return text_.foundIn(text);
     return text_.foundIn(std::string_view(shown_.data(), shownText(text, shown_.data())));
 }
 

@@ -173,7 +173,7 @@ int LogListModel::fittingWidth(int column, const TextMeasure& measure) const {
             return;
         const std::size_t length = formatField(rendering, field, rendered.data());
         const std::string_view text(rendered.data(), length);
-        if (std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; })) {
+        if (isAscii(text)) {
             // ASCII shows as it is; most texts end at the cheapest bound.
             if (bound.ofAscii(length) > widest) widen(text);
         } else {

@@ -1,5 +1,7 @@
 #include "text/case_fold.h"
 
+#include "text/shown_text.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
@@ -18,11 +20,6 @@ struct FoldRun {
 constexpr FoldRun kFoldRuns[] = {
 #include "text/case_folding_table.inc"
 };
-
-[[nodiscard]] bool isAscii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
 
 [[nodiscard]] char asciiLower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;

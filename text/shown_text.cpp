@@ -45,6 +45,11 @@ char* appendUtf8(char* out, char16_t code) {
 
 } // namespace
 
+bool isAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 bool isValidUtf8(std::string_view bytes) {
     const auto* at = reinterpret_cast<const std::uint8_t*>(bytes.data());
     const auto* const end = at + bytes.size();

@@ -9,6 +9,9 @@ namespace quillet {
 /// The most UTF-8 bytes shownText makes of one byte.
 inline constexpr std::size_t kMaxShownBytesPerByte = 3;
 
+/// Whether `text` is ASCII alone, which every system shows as it is.
+[[nodiscard]] bool isAscii(std::string_view text);
+
 /// Well-formed UTF-8 as Unicode defines it: no overlong forms, no surrogates, nothing above
 /// U+10FFFF.
 [[nodiscard]] bool isValidUtf8(std::string_view bytes);
