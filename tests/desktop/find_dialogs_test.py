@@ -28,6 +28,7 @@ class FindDialogsTest(unittest.TestCase):
         self.addCleanup(self.desktop.close)
         folder = tempfile.TemporaryDirectory()
         self.addCleanup(folder.cleanup)
+        self.folder = folder.name
         for name in os.listdir(EXAMPLES):
             shutil.copy(os.path.join(EXAMPLES, name), folder.name)
         self.viewer = subprocess.Popen([VIEWER], cwd=folder.name, env=self.desktop.env,
