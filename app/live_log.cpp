@@ -120,7 +120,7 @@ void LiveLog::look() {
     }
     case LogChange::Shrank:
     case LogChange::Replaced:
-    case LogChange::HeaderChanged:
+    case LogChange::Rewritten:
         // Read anew, as F5 does; a failure says so once for this change of the file.
         quietFailure_ = !load(definitionPath_, true, quietFailure_);
         return;

@@ -29,8 +29,8 @@ const char* changeReason(LogChange change) {
         return "the log shrank";
     case LogChange::Replaced:
         return "the log was replaced by another file";
-    case LogChange::HeaderChanged:
-        return "the log's header changed: it was written anew";
+    case LogChange::Rewritten:
+        return "the log was written anew";
     default:
         return "the log changed";
     }
@@ -137,7 +137,7 @@ int followLog(LogTable& table, const LoadResult& loaded, const FollowSettings& s
             break;
         case LogChange::Shrank:
         case LogChange::Replaced:
-        case LogChange::HeaderChanged:
+        case LogChange::Rewritten:
             // The log read so far will not gain its last row's fields any more.
             writer.writeUpTo(table.rowCount());
             writer.end("log changed", changeReason(update.change));

@@ -61,6 +61,11 @@ public:
         return file_ != nullptr ? file_->identity() : std::nullopt;
     }
 
+    /// When the log was last written, where the system can say.
+    [[nodiscard]] std::optional<std::int64_t> written() const {
+        return file_ != nullptr ? file_->written() : std::nullopt;
+    }
+
     /// Makes `offset` the next byte read, dropping what the buffer holds; where the file cannot
     /// seek, reads its way there. False when the file ends before `offset`.
     bool startAt(std::uint64_t offset);

@@ -7,7 +7,7 @@ std::optional<FileStatus> FileLayer::status(const std::string& path) {
     if (file == nullptr) return std::nullopt;
     const std::optional<std::uint64_t> size = file->size();
     if (!size) return std::nullopt;
-    return FileStatus{*size, file->identity()};
+    return FileStatus{*size, file->identity(), file->written()};
 }
 
 } // namespace quillet

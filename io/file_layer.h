@@ -28,6 +28,9 @@ struct FileIdentity {
 struct FileStatus {
     std::uint64_t size = 0;
     std::optional<FileIdentity> identity; ///< none where the system cannot say
+    /// When the file was last written, in the system's own units: only ever compared with
+    /// another time of the same file. None where the system cannot say.
+    std::optional<std::int64_t> written;
 };
 
 /// A file open for reading front to back. The core reads through large buffers, so a call here
@@ -46,6 +49,10 @@ public:
     /// Which file this is, or nullopt when the system cannot say.
     [[nodiscard]] virtual std::optional<FileIdentity> identity() { return std::nullopt; }
 
+    /// When the file was last written (see FileStatus::written), or nullopt when the system
+    /// cannot say.
+    [[nodiscard]] virtual std::optional<std::int64_t> written() { return std::nullopt; }
+
     /// Makes `offset` the next byte read; false when the file cannot go there, and a caller
     /// then reads its way there instead.
     [[nodiscard]] virtual bool seek(std::uint64_t /*offset*/) { return false; }
@@ -63,9 +70,9 @@ public:
     /// as a file.
     [[nodiscard]] virtual std::unique_ptr<InputFile> openForReading(const std::string& path) = 0;
 
-    /// The size and identity of the file `path` names, or nullopt when it cannot be opened as
-    /// openForReading opens it. Cheap enough to ask a few times a second. The file is not held
-    /// open afterwards, so a writer may delete it and make it again in between.
+    /// The size, identity and last write of the file `path` names, or nullopt when it cannot be
+    /// opened as openForReading opens it. Cheap enough to ask a few times a second. The file is not
+    /// held open afterwards, so a writer may delete it and make it again in between.
     [[nodiscard]] virtual std::optional<FileStatus> status(const std::string& path);
 };
 

@@ -11,6 +11,11 @@ namespace quillet {
 
 namespace {
 
+/// The last write in nanoseconds: two writes in the same second still tell apart.
+std::int64_t writtenAt(const struct stat& info) {
+    return static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+}
+
 class PosixFile final : public InputFile {
 public:
     PosixFile() = default;
@@ -56,6 +61,12 @@ public:
                             static_cast<std::uint64_t>(info.st_ino)};
     }
 
+    std::optional<std::int64_t> written() override {
+        struct stat info {};
+        if (::fstat(fd_, &info) != 0) return std::nullopt;
+        return writtenAt(info);
+    }
+
     bool seek(std::uint64_t offset) override {
         if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return false;
         return ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) >= 0;
@@ -82,7 +93,8 @@ public:
             return std::nullopt;
         return FileStatus{static_cast<std::uint64_t>(info.st_size),
                           FileIdentity{static_cast<std::uint64_t>(info.st_dev),
-                                       static_cast<std::uint64_t>(info.st_ino)}};
+                                       static_cast<std::uint64_t>(info.st_ino)},
+                          writtenAt(info)};
     }
 };
 

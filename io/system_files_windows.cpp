@@ -62,6 +62,13 @@ public:
                                 info.nFileIndexLow};
     }
 
+    std::optional<std::int64_t> written() override {
+        FILETIME time{};
+        if (!::GetFileTime(handle_, nullptr, nullptr, &time)) return std::nullopt;
+        return static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) |
+                                         time.dwLowDateTime);
+    }
+
     bool seek(std::uint64_t offset) override {
         if (offset > static_cast<std::uint64_t>(INT64_MAX)) return false;
         LARGE_INTEGER to{};

@@ -33,8 +33,30 @@ FollowUpdate LogFollower::check(LogTable& table) {
         update.change = LogChange::Shrank;
     } else if (status->size > resume_.readTo) {
         update.change = readOn(table, status->size, update);
+    } else if (status->written && resume_.written && *status->written != *resume_.written) {
+        // Written without growing: in place, or cut and written again to the same size. The
+        // bytes held from the reading tell which; a mere touch changes nothing.
+        update.change = readOn(table, status->size, update);
     }
+    // The time was asked before any reading, so a write during this look shows at the next.
+    if (update.change == LogChange::None || update.change == LogChange::Grew)
+        resume_.written = status->written;
     return update;
+}
+
+LogChange LogFollower::compareHeldBytes(BinaryFile& log) const {
+    const std::optional<FileIdentity> identity = log.identity();
+    if (resume_.identity && identity && *identity != *resume_.identity) return LogChange::Replaced;
+    std::vector<std::uint8_t> bytes(resume_.header.size());
+    bytes.resize(log.readUnbuffered(bytes.data(), bytes.size()));
+    if (bytes != resume_.header) return LogChange::Rewritten;
+    const std::size_t count = resume_.lastBytes.size();
+    if (count == 0) return LogChange::None;
+    bytes.resize(count);
+    if (!log.startAt(resume_.readTo - count) || log.readUnbuffered(bytes.data(), count) != count ||
+        bytes != resume_.lastBytes)
+        return LogChange::Rewritten;
+    return LogChange::None;
 }
 
 LogChange LogFollower::readOn(LogTable& table, std::uint64_t size, FollowUpdate& update) {
@@ -42,12 +64,9 @@ LogChange LogFollower::readOn(LogTable& table, std::uint64_t size, FollowUpdate&
     try {
         log.emplace(logPath_, files_);
         if (!log->isOpen()) return LogChange::Missing;
-        const std::optional<FileIdentity> identity = log->identity();
-        if (resume_.identity && identity && *identity != *resume_.identity)
-            return LogChange::Replaced;
-        std::vector<std::uint8_t> header(resume_.header.size());
-        header.resize(log->readUnbuffered(header.data(), header.size()));
-        if (header != resume_.header) return LogChange::HeaderChanged;
+        if (const LogChange change = compareHeldBytes(*log); change != LogChange::None)
+            return change;
+        if (size == resume_.readTo) return LogChange::None;
         if (size < resume_.resumeAt) {
             // A log that is still writing its header: no item yet.
             resume_.readTo = size;

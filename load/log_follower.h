@@ -8,17 +8,18 @@
 
 namespace quillet {
 
+class BinaryFile;
 class LogTable;
 
 /// What a look at a followed log found.
 enum class LogChange {
-    None,          ///< the log is as it was; nothing was read
-    Grew,          ///< the log grew and its new bytes were read into the table
-    Missing,       ///< nothing can be opened under the log's name just now
-    Shrank,        ///< the log is shorter than what was read of it: load it again
-    Replaced,      ///< another file has the log's name: load it again
-    HeaderChanged, ///< the log's first bytes are not the ones read: load it again
-    Corrupted,     ///< the new bytes break the log's format or could not be read: stop following
+    None,      ///< the log is as it was; nothing was read
+    Grew,      ///< the log grew and its new bytes were read into the table
+    Missing,   ///< nothing can be opened under the log's name just now
+    Shrank,    ///< the log is shorter than what was read of it: load it again
+    Replaced,  ///< another file has the log's name: load it again
+    Rewritten, ///< the log's first bytes, or the last ones read, changed: load it again
+    Corrupted, ///< the new bytes break the log's format or could not be read: stop following
 };
 
 /// What a look at a followed log changed in the table.
@@ -32,8 +33,9 @@ struct FollowUpdate {
 
 /// Reads a log on as it grows, into the table a load made of it, from where that load ended:
 /// rows, columns, widths and cells come out as one load of the whole log would make them. Meant
-/// to be asked from a timer: a look at a log that did not change asks the system for its size
-/// and identity only, and one that grew reads its header and its new bytes only.
+/// to be asked from a timer: a look at a log that did not change asks the system for its size,
+/// identity and last write only; one that grew reads its header, the last bytes read before and
+/// its new bytes only; one written without growing reads its header and those last bytes.
 class LogFollower {
 public:
     /// Follows the log at `logPath` from `resume`, where a load of it into the table ended.
@@ -49,6 +51,9 @@ public:
 private:
     /// Reads the log, which has grown to `size`, on from the resume point.
     [[nodiscard]] LogChange readOn(LogTable& table, std::uint64_t size, FollowUpdate& update);
+    /// Whether the open log still holds the bytes read before where they were: Replaced or
+    /// Rewritten when not, None when it does.
+    [[nodiscard]] LogChange compareHeldBytes(BinaryFile& log) const;
 
     std::string logPath_;
     ResumePoint resume_;

@@ -188,11 +188,33 @@ RecordEnd readRestOfRecord(BinaryFile& log, std::int32_t marker, LogTable& table
     }
 }
 
+/// Holds the bytes just before `resume.readTo`, where the log lies now, read back from it: at
+/// the end of a reading they are gone from the read buffer. They start after the held header,
+/// so that a check reads both front to back, also where the file cannot seek.
+void holdLastBytes(BinaryFile& log, ResumePoint& resume) {
+    const std::uint64_t end = resume.readTo;
+    const std::uint64_t from = std::max<std::uint64_t>(
+        resume.header.size(), end - std::min<std::uint64_t>(end, ResumePoint::kHeldLastBytes));
+    const auto count = static_cast<std::size_t>(end > from ? end - from : 0);
+    resume.lastBytes.resize(count);
+    try {
+        if (count == 0 || !log.startAt(end - count) ||
+            log.readUnbuffered(resume.lastBytes.data(), count) != count)
+            resume.lastBytes.clear();
+    } catch (const LogReadError&) {
+        // The table was read whole; what fails is only a check for later looks, which then
+        // rely on the header alone.
+        resume.lastBytes.clear();
+    }
+}
+
 } // namespace
 
 ReadResult readRecords(BinaryFile& log, const LogDefinition& definition, LogTable& table,
                        VersionBytes* found, ResumePoint* resume) {
     VersionBytes version;
+    // Asked before the reading: a write during it then shows as a change at the first look.
+    if (resume != nullptr) resume->written = log.written();
     const bool matches =
         versionMatches(log, definition, version, resume != nullptr ? &resume->header : nullptr);
     if (found != nullptr) *found = version;
@@ -213,6 +235,7 @@ ReadResult readRecords(BinaryFile& log, const LogDefinition& definition, LogTabl
         resume->resumeAt =
             std::max(end.resumeAt, static_cast<std::uint64_t>(definition.headerLength));
         resume->readTo = log.position();
+        holdLastBytes(log, *resume);
     }
     return stopped ? ReadResult::Stopped : ReadResult::Read;
 }
@@ -220,12 +243,14 @@ ReadResult readRecords(BinaryFile& log, const LogDefinition& definition, LogTabl
 bool continueRecords(BinaryFile& log, LogTable& table, ResumePoint& resume) {
     if (!log.startAt(resume.resumeAt)) {
         resume.readTo = log.position();
+        holdLastBytes(log, resume);
         return false;
     }
     const RecordEnd record = readRestOfRecord(log, resume.marker, table);
     resume.resumeAt =
         record.atMarker ? readItems(log, resume.marker, table).resumeAt : record.resumeAt;
     resume.readTo = log.position();
+    holdLastBytes(log, resume);
     return record.gainedField;
 }
 

@@ -37,10 +37,18 @@ enum class ReadResult {
 struct ResumePoint {
     /// The most bytes of the header held, to tell whether the log was written anew.
     static constexpr std::size_t kHeldHeaderBytes = 256;
+    /// The most bytes held from the end of what was read, for the same reason: a log cut and
+    /// written again past its old size, with the same header, differs there.
+    static constexpr std::size_t kHeldLastBytes = 64;
 
     std::int32_t marker = 0;          ///< the definition's record marker
     std::vector<std::uint8_t> header; ///< the log's first bytes, up to kHeldHeaderBytes
     std::optional<FileIdentity> identity;
+    /// When the log was last written before it was read, where the system can say.
+    std::optional<std::int64_t> written;
+    /// The log's bytes just before `readTo` and after `header`, up to kHeldLastBytes (none where
+    /// they could not be read back).
+    std::vector<std::uint8_t> lastBytes;
     /// The first byte of the first item that was not there whole at the end of the file (or of
     /// the record that follows a stop): where reading goes on.
     std::uint64_t resumeAt = 0;

@@ -26,6 +26,7 @@ public:
 
     std::optional<std::uint64_t> size() override { return size_ ? size_ : file_->size(); }
     std::optional<FileIdentity> identity() override { return file_->identity(); }
+    std::optional<std::int64_t> written() override { return file_->written(); }
 
 private:
     std::unique_ptr<InputFile> file_;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -259,7 +260,12 @@ TEST(SystemFiles, TellAFilesSizeAndIdentityByNameAndAnotherFileUnderItsName) {
     {
         const BinaryFile opened(path);
         EXPECT_EQ(opened.identity(), status->identity) << "by name as when opened";
+        EXPECT_EQ(opened.written(), status->written);
     }
+    ASSERT_TRUE(status->written);
+    std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) +
+                                               std::chrono::seconds(1));
+    EXPECT_NE(systemFiles().status(path)->written, status->written) << "a write shows";
 
     // Made beside it and moved over it: the name now leads to another file.
     dir.write("other.log", pattern(10));

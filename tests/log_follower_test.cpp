@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -190,6 +191,7 @@ private:
         }
         std::optional<std::uint64_t> size() override { return file_->size(); }
         std::optional<FileIdentity> identity() override { return file_->identity(); }
+        std::optional<std::int64_t> written() override { return file_->written(); }
         bool seek(std::uint64_t offset) override { return file_->seek(offset); }
 
     private:
@@ -220,14 +222,47 @@ TEST_F(LogFollowing, ALookReadsNothingWhileTheLogIsUnchangedAndOnlyTheNewBytesWh
     EXPECT_EQ(table.rowCount(), 20001);
     EXPECT_EQ(table.cellText(20000, 1), "new");
     EXPECT_EQ(files.opens, 1);
-    // The header, to see that the log is the same, and the new bytes.
-    EXPECT_EQ(files.bytesRead, 2 + more.size());
+    // The header and the last bytes read before, to see that the log is the same, the new
+    // bytes, and the last bytes again to hold for the next look.
+    EXPECT_EQ(files.bytesRead, 2 + 2 * ResumePoint::kHeldLastBytes + more.size());
+}
+
+TEST_F(LogFollowing, ALogWrittenWithoutGrowingIsComparedAndATouchChangesNothing) {
+    const Bytes start = afterHeader().raw({0xFF}).text(0x01, "first").bytes();
+    CountingFiles files;
+    LogFollower follower = loadAndFollow(start, {.captions = {"Name (s01)"}}, files);
+    const Shown before = shown(table);
+    const auto touch = [&] {
+        std::filesystem::last_write_time(logPath(), std::filesystem::last_write_time(logPath()) +
+                                                        std::chrono::seconds(1));
+    };
+    touch();
+    EXPECT_EQ(follower.check(table).change, LogChange::None) << "the same bytes, written again";
+    EXPECT_EQ(files.opens, 1);
+    EXPECT_EQ(follower.check(table).change, LogChange::None);
+    EXPECT_EQ(files.opens, 1) << "the new time is the one compared from now on";
+    EXPECT_EQ(shown(table), before);
+
+    const Bytes more = LogBytes().raw({0xFF}).text(0x01, "second").bytes();
+    appendTo(logPath(), more, 0, more.size());
+    EXPECT_EQ(follower.check(table).change, LogChange::Grew);
+    EXPECT_EQ(table.rowCount(), 2);
+    EXPECT_EQ(table.cellText(1, 1), "second");
 }
 
 TEST_F(LogFollowing, TellsALogThatWasCutReplacedOrWrittenAnewOrThatBreaksItsFormat) {
     const Bytes start = afterHeader().raw({0xFF}).text(0x01, "first").bytes();
     const Bytes grown = LogBytes().raw(start).raw({0xFF}).text(0x01, "second").bytes();
-    enum class Step { Shrink, Replace, Remove, RewriteHeader, FieldBeforeRecord, FailRead };
+    enum class Step {
+        Shrink,
+        Replace,
+        Remove,
+        RewriteHeader,
+        RewriteInPlace,
+        RewriteLonger,
+        FieldBeforeRecord,
+        FailRead
+    };
     struct Case {
         const char* name;
         Step step;
@@ -238,7 +273,10 @@ TEST_F(LogFollowing, TellsALogThatWasCutReplacedOrWrittenAnewOrThatBreaksItsForm
         {"a log cut shorter", Step::Shrink, LogChange::Shrank},
         {"another file under the name", Step::Replace, LogChange::Replaced},
         {"no file under the name", Step::Remove, LogChange::Missing},
-        {"the same file written anew", Step::RewriteHeader, LogChange::HeaderChanged},
+        {"the same file written anew", Step::RewriteHeader, LogChange::Rewritten},
+        {"written anew in place, to the same size", Step::RewriteInPlace, LogChange::Rewritten},
+        {"cut and written again past its old size, with the same header", Step::RewriteLonger,
+         LogChange::Rewritten},
         {"a field with no record to go to", Step::FieldBeforeRecord, LogChange::Corrupted, 2},
         {"new bytes the system cannot read", Step::FailRead, LogChange::Corrupted},
     };
@@ -269,6 +307,25 @@ TEST_F(LogFollowing, TellsALogThatWasCutReplacedOrWrittenAnewOrThatBreaksItsForm
                        static_cast<std::streamsize>(rewritten.size()));
             break;
         }
+        case Step::RewriteInPlace: {
+            Bytes rewritten = start;
+            rewritten.back() = 'X';
+            const auto time = std::filesystem::last_write_time(logPath());
+            std::ofstream(logPath(), std::ios::binary | std::ios::in | std::ios::out)
+                .write(reinterpret_cast<const char*>(rewritten.data()),
+                       static_cast<std::streamsize>(rewritten.size()));
+            // Two writes within the system clock's step would keep the time: the test's own.
+            std::filesystem::last_write_time(logPath(), time + std::chrono::seconds(1));
+            break;
+        }
+        case Step::RewriteLonger:
+            dir.write("events.log", afterHeader()
+                                        .raw({0xFF})
+                                        .text(0x01, "other")
+                                        .raw({0xFF})
+                                        .text(0x01, "second")
+                                        .bytes());
+            break;
         case Step::FieldBeforeRecord: {
             const Bytes field = LogBytes().text(0x01, "stray").bytes();
             appendTo(logPath(), field, 0, field.size());
