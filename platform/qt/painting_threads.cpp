@@ -6,7 +6,12 @@
 
 #include <algorithm>
 #include <memory>
+#include <pthread.h>
 #include <stdexcept>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace quillet::backend {
 
@@ -24,21 +29,30 @@ constexpr qsizetype kStackBytes = 256 * 1024;
 // Each thread is address space taken at start-up; beyond a few, painting gains little.
 constexpr int kMostThreads = 4;
 
-/// True when a thread with the pool's stack can be made now. The stack comes back to the C
-/// library's cache when the thread ends, for the pool's thread made next.
+/// True when a thread with the pool's stack can be made now. Once joined, its stack waits in the
+/// C library's cache for the next thread that asks the same size: the pool's, made next.
 bool threadCanStart() {
-    std::unique_ptr<QThread> probe(QThread::create([] {}));
-    probe->setStackSize(static_cast<uint>(kStackBytes));
-    probe->start();
-    // A thread that failed to start is neither running nor finished.
-    const bool started = probe->isRunning() || probe->isFinished();
-    probe->wait();
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) != 0) return false;
+    pthread_t probe;
+    const bool started =
+        pthread_attr_setstacksize(&attributes, static_cast<size_t>(kStackBytes)) == 0 &&
+        pthread_create(
+            &probe, &attributes, [](void*) -> void* { return nullptr; }, nullptr) == 0;
+    pthread_attr_destroy(&attributes);
+    if (started) pthread_join(probe, nullptr);
     return started;
 }
 
 } // namespace
 
 void startPaintingThreads() {
+#ifdef __GLIBC__
+    // Each thread that allocates would otherwise get a heap of its own, reserving 64 MiB of
+    // address space (128 MiB while it is made) that an address-space limit then takes from the
+    // load. Few of the window's allocations are made outside the main thread.
+    mallopt(M_ARENA_MAX, 1);
+#endif
     QThreadPool* pool = QThreadPool::globalInstance();
     pool->setStackSize(static_cast<uint>(kStackBytes));
     pool->setExpiryTimeout(-1);
