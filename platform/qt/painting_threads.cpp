@@ -31,7 +31,7 @@ constexpr int kMostThreads = 4;
 
 /// True when a thread with the pool's stack can be made now. Once joined, its stack waits in the
 /// C library's cache for the next thread that asks the same size: the pool's, made next.
-bool threadCanStart() {
+[[nodiscard]] bool threadCanStart() {
     pthread_attr_t attributes;
     if (pthread_attr_init(&attributes) != 0) return false;
     pthread_t probe;
