@@ -9,7 +9,9 @@
 #
 # usage: bench/memory_sweep.sh [BUILD_DIR]   (default: build, configured with the tests)
 # SWEEP_MB     size of the log in MiB (default 8)
-# SWEEP_STEPS  steps between the two limits (default 20, at least 10)
+# SWEEP_STEPS  steps between the two limits (default 20, at least 10); a fault of a narrow band of
+#              limits may need many (a hang of the viewer's painting, since fixed, showed at 4
+#              of 70 limits with SWEEP_MB=20 SWEEP_STEPS=100, and rarely with 20 steps)
 # SWEEP_PATIENCE  seconds after which a run counts as hung (default 120)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -105,7 +107,8 @@ for program in dump viewer; do
         end=$("${program}_end" "$status")
         if [ -z "$end" ]; then
             failed=1
-            echo "FAULT at $((limit >> 10)) MiB: status $status"
+            echo "FAULT at $((limit >> 10)) MiB: status $status$([ "$status" -eq 124 ] &&
+                echo " (hung: still running after $patience s)")"
             sed 's/^/  out: /' out.txt
             [ "$program" = dump ] && sed 's/^/  err: /' err.txt
             continue

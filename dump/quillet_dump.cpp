@@ -145,14 +145,16 @@ int dump(int argc, char** argv) {
                  "instead.\n\n"
                  "With --follow it goes on writing rows as the log grows, until it is\n"
                  "interrupted; a log that does not exist yet is waited for.\n\n"
-                 "Exit status: 0 table filled; 1 log corrupted or of the wrong version;\n"
+                 "Exit status: 0 table filled; 1 definition or log corrupted or unreadable,\n"
+                 "log cut short while read or of the wrong version, or the memory ran out;\n"
                  "2 usage error; 3 definition or log file could not be opened;\n"
                  "4 the table could not be written (wins over every other status).\n"
                  "With --follow: 1 also when the log shrinks, is replaced or is written\n"
                  "anew while it is followed.\n"
                  "With --check: 0 definition well-formed and the log's version matches,\n"
-                 "warnings or not; 1 definition malformed, or the log's version differs or\n"
-                 "is cut short; 2, 3 and 4 as above (4: the report could not be written).",
+                 "warnings or not; 1 definition malformed or unreadable, or the log's\n"
+                 "version differs or is cut short; 2, 3 and 4 as above (4: the report could\n"
+                 "not be written).",
                  "quillet-dump"};
     std::string format = "csv";
     std::string encoding = "shown";

@@ -1,5 +1,7 @@
 #include "platform/application.h"
 
+#include "platform/qt/painting_threads.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QLocale>
@@ -31,6 +33,9 @@ TApplication::~TApplication() {
 }
 
 void TApplication::Initialize(int& argc, char** argv) {
+    // Before anything else takes the address space: a window that cannot make them now could
+    // not paint later.
+    backend::startPaintingThreads();
     if (QApplication::instance() == nullptr)
         native_->own = std::make_unique<QApplication>(argc, argv);
 #ifdef QUILLET_VERSION
