@@ -567,6 +567,48 @@ TEST(FindOnManyRows, AsksNowAndThenWhetherToGoOnWithTheShareLookedAtAndStopsWhen
     EXPECT_EQ(model.text(0, 0), std::to_string(kRows));
 }
 
+TEST(FitOnManyRows, AsksNowAndThenWhetherToGoOnWithTheShareLookedAtAndGivesNoWidthWhenStopped) {
+    LogListModel model;
+    LogTable& table = model.table();
+    table.addDefinitionColumns({"(s01)"});
+    constexpr int kRows = 20'000;
+    // The widest text last, so that a fit which stopped early could not have found it.
+    for (int row = 0; row < kRows; ++row) {
+        table.startRow();
+        table.addField(0x01, chars(row == kRows - 1 ? "WWWWW" : "iiiii"));
+    }
+    struct Case {
+        const char* name;
+        std::vector<int> shown; // empty: every row
+    };
+    std::vector<int> everyOther;
+    for (int row = 1; row < kRows; row += 2)
+        everyOther.push_back(row);
+    const Case cases[] = {{"every row", {}}, {"rows a filter shows", everyOther}};
+    for (const Case& c : cases) {
+        if (c.shown.empty())
+            model.showAllRows();
+        else
+            model.showRows(c.shown);
+        const ProportionalMeasure measure;
+        std::vector<double> shares;
+        const auto width = model.fittingWidth(1, measure, [&](double share) {
+            shares.push_back(share);
+            return false;
+        });
+        EXPECT_EQ(width.value_or(-1), 6 + 100) << c.name;
+        ASSERT_GE(shares.size(), 2u) << c.name << ": asked every few thousand rows";
+        EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end())) << c.name;
+        EXPECT_GT(shares.front(), 0.0) << c.name;
+        EXPECT_LT(shares.back(), 1.0) << c.name;
+
+        int asked = 0;
+        EXPECT_FALSE(model.fittingWidth(1, measure, [&](double) { return ++asked == 2; }))
+            << c.name;
+        EXPECT_EQ(asked, 2) << c.name << ": not asked again once told to stop";
+    }
+}
+
 TEST_F(FindTest, AFilterShowsTheMatchingRowsOrTheOthersAndFindSeesOnlyThose) {
     EXPECT_TRUE(model.filter({"valve", false, -1}, false));
     EXPECT_EQ(model.rowCount(), 3);

@@ -24,7 +24,9 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <numeric>
 #include <optional>
+#include <vector>
 
 namespace quillet::backend {
 
@@ -419,12 +421,23 @@ const TextMeasure& ListWindow::measure() const {
 void ListWindow::fitColumn(int column) {
     const ListModel* source = model_->source();
     if (source == nullptr || column < 0 || column >= source->columnCount()) return;
-    header_->resizeSection(column, source->fittingWidth(column, *measure_));
+    fitColumns(std::vector<int>{column});
 }
 
 void ListWindow::fitAllColumns() {
-    for (int column = 0; column < header_->count(); ++column)
-        fitColumn(column);
+    const ListModel* source = model_->source();
+    if (source == nullptr) return;
+    std::vector<int> columns(static_cast<std::size_t>(header_->count()));
+    std::iota(columns.begin(), columns.end(), 0);
+    fitColumns(columns);
+}
+
+void ListWindow::fitColumns(const std::vector<int>& columns) {
+    const std::optional<std::vector<int>> widths =
+        fittingWidths(facade_, *model_->source(), columns, *measure_);
+    if (!widths) return; // stopped: every width stays as it was
+    for (std::size_t at = 0; at < columns.size(); ++at)
+        header_->resizeSection(columns[at], (*widths)[at]);
 }
 
 void ListWindow::copy(bool withCaptions) const {

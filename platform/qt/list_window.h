@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QHeaderView;
 
@@ -66,6 +67,8 @@ public:
     void fitColumn(int column);
     /// Fits every column, as Ctrl with the keypad's plus does.
     void fitAllColumns();
+    /// Fits `columns`, or none of them when the user stops the fit.
+    void fitColumns(const std::vector<int>& columns);
     /// Copies the selected row's line, with the captions' line first when `withCaptions`.
     void copy(bool withCaptions) const;
 

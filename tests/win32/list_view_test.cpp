@@ -207,9 +207,6 @@ TEST_F(ListViewTest, CtrlKeysAreNoTextToLookForAndTheEditorKeepsItsOwn) {
     ASSERT_TRUE(pumpUntil([&] { return ListView_GetEditControl(list) == nullptr; }));
 }
 
-/// Double-clicks the divider right of `column`'s heading, as a user does.
-void doubleClickDivider(HWND list, int column);
-
 TEST_F(ListViewTest, ACutTextShowsWholeAsATooltip) {
     view.BeginUpdate();
     model.table().addDefinitionColumns({"A caption much too long for its column (s2B)", "N 1A)"});
@@ -280,19 +277,6 @@ private:
 
     HWND form_;
 };
-
-/// Double-clicks the divider right of the column's heading, as the mouse does.
-void doubleClickDivider(HWND list, int column) {
-    const auto header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
-    RECT heading{};
-    SendMessageW(header, HDM_GETITEMRECT, static_cast<WPARAM>(column),
-                 reinterpret_cast<LPARAM>(&heading));
-    const LPARAM divider = MAKELPARAM(heading.right - 1, (heading.top + heading.bottom) / 2);
-    SendMessageW(header, WM_LBUTTONDOWN, MK_LBUTTON, divider);
-    SendMessageW(header, WM_LBUTTONUP, 0, divider);
-    SendMessageW(header, WM_LBUTTONDBLCLK, MK_LBUTTON, divider);
-    SendMessageW(header, WM_LBUTTONUP, 0, divider);
-}
 
 TEST_F(ListViewTest, ADoubleClickOnADividerFitsTheColumnAsTheControlWould) {
     view.BeginUpdate();
