@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <functional>
 #include <stdexcept>
+#include <string>
+#include <unordered_set>
 
 namespace quillet {
 
@@ -15,6 +18,17 @@ namespace {
 
 /// How many rows are looked at between two questions whether the user gave up.
 constexpr int kRowsBetweenStops = 4096;
+
+/// The most bytes of texts a fit keeps to know them again.
+constexpr std::size_t kMeasuredBytes = std::size_t{1} << 20;
+
+/// Hashes a string and a string_view alike, to look a view up among strings without a copy.
+struct TextHash {
+    using is_transparent = void;
+    [[nodiscard]] std::size_t operator()(std::string_view text) const {
+        return std::hash<std::string_view>{}(text);
+    }
+};
 
 /// A text as one field of a copied line: a tab or a line break inside it would split the line.
 void appendOneLine(std::string& line, std::string_view text) {
@@ -152,9 +166,18 @@ std::optional<int> LogListModel::fittingWidth(int column, const TextMeasure& mea
     WidthBound bound(measure, TextPlace::Cell);
     // Every shown text of the column counts, since in a proportional font a text of fewer
     // characters can be the wider; only one whose bound beats the widest so far is measured.
+    // The texts measured so far: one seen again (a sensor's name, a message) is as wide as it
+    // was then, which the widest already holds. Kept within a budget, as most texts of a
+    // column of numbers or dates are seen once.
+    std::unordered_set<std::string, TextHash, std::equal_to<>> measured;
+    std::size_t measuredBytes = 0;
     const auto widen = [&](std::string_view shown) {
-        if (bound.of(shown) > widest)
-            widest = std::max(widest, measure.width(TextPlace::Cell, shown));
+        if (bound.of(shown) <= widest || measured.contains(shown)) return;
+        widest = std::max(widest, measure.width(TextPlace::Cell, shown));
+        if (measuredBytes + shown.size() <= kMeasuredBytes) {
+            measured.emplace(shown);
+            measuredBytes += shown.size();
+        }
     };
     if (column == 0) {
         // The last row shown has the longest number; an edited caption may be longer still.

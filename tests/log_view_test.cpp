@@ -217,6 +217,17 @@ TEST(LogListModel, AFitMeasuresExactlyOnlyTheTextsThatCouldBeTheWidest) {
     EXPECT_EQ(model.fittingWidth(1, measure), 6 + 100);
     // The characters measured once each, then hardly a text.
     EXPECT_LT(measure.measured, 200);
+
+    // The widest text on every other row (a sensor's name): measured once, not on each row.
+    LogListModel repeated;
+    repeated.table().addDefinitionColumns({"(s01)"});
+    for (int row = 0; row < kRows; ++row) {
+        repeated.table().startRow();
+        repeated.table().addField(0x01, row % 2 == 0 ? wide : narrow);
+    }
+    const ProportionalMeasure again;
+    EXPECT_EQ(repeated.fittingWidth(1, again), 6 + 100);
+    EXPECT_LT(again.measured, 200);
 }
 
 TEST(LogListModel, TypingGoesToANumberedRowOrAnEditedCaptionAmongTheShownRows) {
