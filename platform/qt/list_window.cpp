@@ -89,7 +89,9 @@ ListWindow::ListWindow(QWidget* parent)
     header_->setModel(model_);
     // The width a column has until its model says otherwise.
     header_->setDefaultSectionSize(50);
-    // Any width the program sets is taken as it is; a drag has its own limit (below).
+    // Any width is taken as it is. A divider dragged past its column's left edge collapses the
+    // column, as the other system's list does; the header then grabs the collapsed column's
+    // divider just right of where it lies, which opens the column again.
     header_->setMinimumSectionSize(0);
     header_->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     // The table's widths rule: nothing is sized to its contents, and headings do not sort.
@@ -103,11 +105,6 @@ ListWindow::ListWindow(QWidget* parent)
     connect(header_, &QHeaderView::sectionHandleDoubleClicked, this,
             [this](int column) { fitColumn(column); });
     connect(header_, &QHeaderView::sectionResized, this, [this](int column, int, int width) {
-        // A divider dragged left stops where it can still be grabbed again.
-        if (header_->dragging() && width < kLeastDraggedWidth) {
-            header_->resizeSection(column, kLeastDraggedWidth);
-            return;
-        }
         if (ListModel* source = model_->source()) source->setColumnWidth(column, width);
         updateGeometries();
         viewport()->update();

@@ -28,9 +28,6 @@ class ListWindow : public QAbstractItemView {
     Q_PROPERTY(bool gridLines READ gridLines WRITE setGridLines)
 
 public:
-    /// The narrowest a divider drag leaves a column: its divider still easy to grab.
-    static constexpr int kLeastDraggedWidth = 8;
-
     explicit ListWindow(QWidget* parent = nullptr);
     ~ListWindow() override;
 

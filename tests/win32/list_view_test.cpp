@@ -325,6 +325,40 @@ TEST_F(ListViewTest, FittingAColumnAsksForNoRowsText) {
     EXPECT_NE(columnWidth(list, 1), before);
 }
 
+TEST_F(ListViewTest, ADividerDraggedPastItsColumnCollapsesItAndJustRightOfItOpensItAgain) {
+    // The control's own ways, which the other system's list matches.
+    view.BeginUpdate();
+    model.table().addDefinitionColumns({"Sensor (s01)", "Reading 05)"});
+    addRecord(model.table(), {{0x01, textBytes("VALVE-A")}});
+    view.EndUpdate();
+    form.Show();
+    pumpMessages();
+    const auto header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+    RECT heading{};
+    SendMessageW(header, HDM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&heading));
+    const int y = (heading.top + heading.bottom) / 2;
+    const int left = heading.left;
+    // A drag with the mouse from `from` to `to`, in the headings' coordinates.
+    const auto drag = [&](int from, int to) {
+        SendMessageW(header, WM_MOUSEMOVE, 0, MAKELPARAM(from, y));
+        SendMessageW(header, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from, y));
+        SendMessageW(header, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM((from + to) / 2, y));
+        SendMessageW(header, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to, y));
+        SendMessageW(header, WM_LBUTTONUP, 0, MAKELPARAM(to, y));
+        pumpMessages();
+    };
+    const int before = columnWidth(list, 0);
+    drag(heading.right - 1, left - 20);
+    EXPECT_EQ(columnWidth(list, 1), 0) << "collapsed";
+    drag(left + 2, left + 62);
+    EXPECT_EQ(columnWidth(list, 1), 60) << "grabbed just right of its divider, opened again";
+    EXPECT_EQ(columnWidth(list, 0), before);
+    ListView_SetColumnWidth(list, 1, 0);
+    drag(left - 2, left + 28);
+    EXPECT_EQ(columnWidth(list, 0), before + 30) << "just left of it, the column before";
+    EXPECT_EQ(columnWidth(list, 1), 0);
+}
+
 class TypeAheadTest : public ListViewTest {
 protected:
     TypeAheadTest() {
