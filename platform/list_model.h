@@ -15,6 +15,10 @@ enum class TextPlace { Heading, Cell };
 class TextMeasure {
 public:
     [[nodiscard]] virtual int width(TextPlace place, std::string_view text) const = 0;
+    /// Whether a text's width is its place's room and its characters' widths added up, each a
+    /// whole pixel: true of a measure that neither kerns nor places characters at fractions of
+    /// a pixel, whose sums a fit may then trust.
+    [[nodiscard]] virtual bool addsUpCharacters() const { return false; }
 
 protected:
     ~TextMeasure() = default;

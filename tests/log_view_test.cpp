@@ -230,6 +230,37 @@ TEST(LogListModel, AFitMeasuresExactlyOnlyTheTextsThatCouldBeTheWidest) {
     EXPECT_LT(again.measured, 200);
 }
 
+/// A measure that adds up whole-pixel characters, as the other system's controls do: "W" 20
+/// pixels wide, every other character 10, plus 6 of margin. It counts the texts it measures.
+class AddingMeasure final : public TextMeasure {
+public:
+    [[nodiscard]] int width(TextPlace, std::string_view text) const override {
+        ++measured;
+        int pixels = 6;
+        for (const char c : text)
+            pixels += c == 'W' ? 20 : 10;
+        return pixels;
+    }
+    [[nodiscard]] bool addsUpCharacters() const override { return true; }
+    mutable int measured = 0;
+};
+
+TEST(LogListModel, AMeasureThatAddsUpCharactersLeavesTextsAsWideAsTheWidestUnmeasured) {
+    // Every row a text of its own, all as wide as each other (numbers, dates, hex dumps), and
+    // one wider: the sums are exact, so only texts wider than the widest so far are measured.
+    LogListModel model;
+    model.table().addDefinitionColumns({"(s01)"});
+    constexpr int kRows = 10'000;
+    for (int row = 0; row < kRows; ++row) {
+        model.table().startRow();
+        model.table().addField(0x01, chars(row == kRows / 2 ? std::string("999999W")
+                                                            : std::to_string(1'000'000 + row)));
+    }
+    const AddingMeasure measure;
+    EXPECT_EQ(model.fittingWidth(1, measure), 6 + 6 * 10 + 20);
+    EXPECT_LT(measure.measured, 200);
+}
+
 TEST(LogListModel, TypingGoesToANumberedRowOrAnEditedCaptionAmongTheShownRows) {
     LogListModel model;
     for (int row = 0; row < 600; ++row)

@@ -41,6 +41,8 @@ public:
                                              reinterpret_cast<LPARAM>(shown.c_str()))) +
                scaled(kTextPadding, list_.dpi_);
     }
+    /// The control measures as GDI does: whole-pixel advances, no kerning.
+    [[nodiscard]] bool addsUpCharacters() const override { return true; }
 
 private:
     const ListWindow& list_;
