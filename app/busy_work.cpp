@@ -7,9 +7,13 @@ namespace quillet {
 BusyWork::BusyWork(std::string caption, std::chrono::milliseconds progressDelay,
                    std::string widestText)
     : caption_(std::move(caption)), widestText_(std::move(widestText)), started_(Clock::now()),
-      lastLook_(started_), progressDelay_(progressDelay) {}
+      lastLook_(started_), progressDelay_(progressDelay) {
+    ++running_;
+}
 
-BusyWork::~BusyWork() = default;
+BusyWork::~BusyWork() {
+    --running_;
+}
 
 bool BusyWork::Continue(double share, const std::function<std::string()>& text) {
     if (stopped_) return false;

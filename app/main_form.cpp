@@ -21,6 +21,9 @@ TMainForm::TMainForm() : TForm("TMainForm"), List(FindListView("List")) {
     commands_ = std::make_unique<ViewerCommands>(*this);
     live_ = std::make_unique<LiveLog>(*this);
     List->OnCommand = [this](ListCommand command) { commands_->run(command); };
+    List->RunFitting = [this](std::span<const int> columns, const TListView::RowWork& work) {
+        return commands_->runFitting(columns, work);
+    };
     OnFileDropped = [this](const std::string& path) { live_->openDefinition(path); };
     try {
         WindowLoadHost host(loadProgressDelay);
@@ -34,6 +37,7 @@ TMainForm::TMainForm() : TForm("TMainForm"), List(FindListView("List")) {
     } catch (...) {
         // The model ends with this construction; the window, which outlives it, lets it go.
         List->OnCommand = nullptr;
+        List->RunFitting = nullptr;
         OnFileDropped = nullptr;
         List->SetModel(nullptr);
         throw;
@@ -49,6 +53,7 @@ void TMainForm::SetState(const TableState& state) {
 TMainForm::~TMainForm() {
     // The window outlives this part of the form, so it stops showing the model first.
     List->OnCommand = nullptr;
+    List->RunFitting = nullptr;
     OnFileDropped = nullptr;
     List->SetModel(nullptr);
     if (MainForm == this) MainForm = nullptr;

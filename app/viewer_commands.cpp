@@ -6,6 +6,7 @@
 #include "platform/application.h"
 #include "platform/list_view.h"
 
+#include <algorithm>
 #include <new>
 
 namespace quillet {
@@ -168,6 +169,27 @@ void ViewerCommands::removeFilter() {
     state.filter.reset();
     form_.SetState(state);
     if (tableRow >= 0) form_.List->SelectRow(tableRow, -1);
+}
+
+bool ViewerCommands::runFitting(std::span<const int> columns, const TListView::RowWork& work) {
+    const LogListModel& model = form_.Model();
+    const int rows = model.rowCount();
+    const auto count = static_cast<int>(columns.size());
+    // Column by column: the line says which one, then how far into its rows.
+    const auto line = [&](int column, double share) {
+        if (count == 1) return rowsLookedAt(share, rows);
+        return "Column " + Application->NumberText(column + 1) + " of " +
+               Application->NumberText(count) + ": " + rowsLookedAt(share, rows);
+    };
+    BusyWork busy(count == 1 ? "Fitting \u2013 " + model.columnCaption(columns.front())
+                             : std::string("Fitting all columns"),
+                  commandProgressDelay, line(count - 1, 1.0));
+    return work([&](double share) {
+        return !busy.Continue(share, [&] {
+            const int column = std::min(count - 1, static_cast<int>(share * count));
+            return line(column, share * count - column);
+        });
+    });
 }
 
 void ViewerCommands::tell(const std::string& text) const {

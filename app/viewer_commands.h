@@ -3,17 +3,19 @@
 #include "find/row_match.h"
 #include "platform/dialogs.h"
 #include "platform/list_commands.h"
+#include "platform/list_view.h"
 
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <span>
 
 namespace quillet {
 
 class TMainForm;
 
-/// How long a find or a filter runs before its progress window shows: half a second, or less in
-/// tests.
+/// How long a find, a filter or a fit runs before its progress window shows: half a second, or
+/// less in tests.
 extern std::chrono::milliseconds commandProgressDelay;
 
 /// What the main window does for find, find next and previous, go to and filter: the rules
@@ -32,6 +34,8 @@ public:
     void applyFilter(const FilterRequest& request);
     /// Shows every row again.
     void removeFilter();
+    /// Runs `work`, fitting `columns`, as long work; false when the user stopped it.
+    bool runFitting(std::span<const int> columns, const TListView::RowWork& work);
 
     /// The filter last asked for, on or off.
     [[nodiscard]] const std::optional<FilterRequest>& lastFilter() const { return lastFilter_; }

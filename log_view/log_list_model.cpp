@@ -7,11 +7,28 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <functional>
 #include <stdexcept>
+#include <string>
+#include <unordered_set>
 
 namespace quillet {
 
 namespace {
+
+/// How many rows are looked at between two questions whether the user gave up.
+constexpr int kRowsBetweenStops = 4096;
+
+/// The most bytes of texts a fit keeps to know them again.
+constexpr std::size_t kMeasuredBytes = std::size_t{1} << 20;
+
+/// Hashes a string and a string_view alike, to look a view up among strings without a copy.
+struct TextHash {
+    using is_transparent = void;
+    [[nodiscard]] std::size_t operator()(std::string_view text) const {
+        return std::hash<std::string_view>{}(text);
+    }
+};
 
 /// A text as one field of a copied line: a tab or a line break inside it would split the line.
 void appendOneLine(std::string& line, std::string_view text) {
@@ -143,14 +160,24 @@ std::string LogListModel::copyText(int row, bool withCaptions, std::string_view 
     return copied;
 }
 
-int LogListModel::fittingWidth(int column, const TextMeasure& measure) const {
+std::optional<int> LogListModel::fittingWidth(int column, const TextMeasure& measure,
+                                              const std::function<bool(double)>& stop) const {
     int widest = measure.width(TextPlace::Heading, columnCaption(column));
     WidthBound bound(measure, TextPlace::Cell);
     // Every shown text of the column counts, since in a proportional font a text of fewer
     // characters can be the wider; only one whose bound beats the widest so far is measured.
+    // The texts measured so far: one seen again (a sensor's name, a message) is as wide as it
+    // was then, which the widest already holds. Kept within a budget, as most texts of a
+    // column of numbers or dates are seen once.
+    std::unordered_set<std::string, TextHash, std::equal_to<>> measured;
+    std::size_t measuredBytes = 0;
     const auto widen = [&](std::string_view shown) {
-        if (bound.of(shown) > widest)
-            widest = std::max(widest, measure.width(TextPlace::Cell, shown));
+        if (bound.of(shown) <= widest || measured.contains(shown)) return;
+        widest = std::max(widest, measure.width(TextPlace::Cell, shown));
+        if (measuredBytes + shown.size() <= kMeasuredBytes) {
+            measured.emplace(shown);
+            measuredBytes += shown.size();
+        }
     };
     if (column == 0) {
         // The last row shown has the longest number; an edited caption may be longer still.
@@ -182,19 +209,29 @@ int LogListModel::fittingWidth(int column, const TextMeasure& measure) const {
     };
     std::vector<std::span<const std::uint8_t>> fields(
         static_cast<std::size_t>(table_.columnCount()));
+    const int rows = rowCount();
+    bool stopped = false;
+    const auto goOn = [&](int row) {
+        if (stop && row % kRowsBetweenStops == 0 && row > 0 &&
+            stop(static_cast<double>(row) / rows))
+            stopped = true;
+        return !stopped;
+    };
     if (!filtered_) {
-        table_.forEachRow(fields, [&](int, std::span<std::span<const std::uint8_t>> row) {
+        table_.forEachRow(fields, [&](int row, std::span<std::span<const std::uint8_t>> byColumn) {
             // The only entry read, so the only one that must be emptied for the next row.
-            std::span<const std::uint8_t>& field = row[static_cast<std::size_t>(column)];
+            std::span<const std::uint8_t>& field = byColumn[static_cast<std::size_t>(column)];
             widenField(field);
             field = {};
+            return goOn(row + 1);
         });
     } else {
-        for (const int row : shown_) {
-            table_.rowFields(row, fields);
+        for (int row = 0; row < rows && goOn(row); ++row) {
+            table_.rowFields(shown_[static_cast<std::size_t>(row)], fields);
             widenField(fields[static_cast<std::size_t>(column)]);
         }
     }
+    if (stopped) return std::nullopt;
     return widest;
 }
 
@@ -232,13 +269,6 @@ int LogListModel::typedRow(std::string_view typed, int start, int firstOnScreen,
     };
     return typeAheadRow(ShownRows(*this), typed, start, firstOnScreen, lastOnScreen, begins);
 }
-
-namespace {
-
-/// How many rows are looked at between two questions whether the user gave up.
-constexpr int kRowsBetweenStops = 4096;
-
-} // namespace
 
 std::optional<LogListModel::Found>
 LogListModel::find(const RowQuery& query, int from, bool down,

@@ -88,7 +88,10 @@ public:
     void setRowCaption(int row, std::string_view caption) override;
     [[nodiscard]] std::string copyText(int row, bool withCaptions,
                                        std::string_view lineEnd) const override;
-    [[nodiscard]] int fittingWidth(int column, const TextMeasure& measure) const override;
+    using ListModel::fittingWidth;
+    [[nodiscard]] std::optional<int>
+    fittingWidth(int column, const TextMeasure& measure,
+                 const std::function<bool(double share)>& stop) const override;
     /// The "#" column's: room for the last row's number, the longest.
     [[nodiscard]] int leastWidth(int column, const TextMeasure& measure) const override;
     [[nodiscard]] int

@@ -39,7 +39,8 @@ std::string utf8(char32_t character) {
 } // namespace
 
 WidthBound::WidthBound(const TextMeasure& measure, TextPlace place)
-    : measure_(measure), place_(place), margin_(measure.width(place, {})) {
+    : measure_(measure), place_(place), margin_(measure.width(place, {})),
+      exactSum_(measure.addsUpCharacters()) {
     for (char32_t character = 0; character < 128; ++character) {
         ascii_[character] = advance(character);
         widestAscii_ = std::max(widestAscii_, ascii_[character]);
@@ -64,6 +65,8 @@ double WidthBound::advance(char32_t character) {
 }
 
 int WidthBound::bound(double sum) const {
+    // Whole pixels each, so the sum is whole too; rounded against the double's last bits.
+    if (exactSum_) return margin_ + static_cast<int>(std::lround(sum));
     return margin_ + static_cast<int>(std::ceil(sum * (1 + kJoiningShare))) + kJoiningPixels;
 }
 

@@ -11,8 +11,9 @@ namespace quillet {
 
 /// A quick upper bound of the width a text shows in one place of a list: the sum of its
 /// characters' widths, each measured alone once, with room for what joins them (kerning) and
-/// for rounding. Fitting a column measures exactly only the texts whose bound beats the widest
-/// text found so far, which after the first rows are hardly any.
+/// for rounding, unless the measure adds up characters, when the sum is the width itself.
+/// Fitting a column measures exactly only the texts whose bound beats the widest text found so
+/// far, which after the first rows are hardly any.
 class WidthBound {
 public:
     WidthBound(const TextMeasure& measure, TextPlace place);
@@ -29,6 +30,7 @@ private:
     const TextMeasure& measure_;
     TextPlace place_;
     int margin_;                      ///< what the place adds around any text
+    bool exactSum_;                   ///< the measure adds up characters
     std::array<double, 128> ascii_{}; ///< the widths of the ASCII characters
     double widestAscii_ = 0;
     std::unordered_map<char32_t, double> others_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,10 @@ enum class TextPlace { Heading, Cell };
 class TextMeasure {
 public:
     [[nodiscard]] virtual int width(TextPlace place, std::string_view text) const = 0;
+    /// Whether a text's width is its place's room and its characters' widths added up, each a
+    /// whole pixel: true of a measure that neither kerns nor places characters at fractions of
+    /// a pixel, whose sums a fit may then trust.
+    [[nodiscard]] virtual bool addsUpCharacters() const { return false; }
 
 protected:
     ~TextMeasure() = default;
@@ -71,8 +76,16 @@ public:
     /// `lineEnd`. Empty when there is nothing to copy.
     [[nodiscard]] virtual std::string copyText(int row, bool withCaptions,
                                                std::string_view lineEnd) const = 0;
-    /// The width that shows `column`'s caption and its texts whole, as `measure` measures them.
-    [[nodiscard]] virtual int fittingWidth(int column, const TextMeasure& measure) const = 0;
+    /// The width that shows `column`'s caption and its texts whole, as `measure` measures them;
+    /// none when `stop`, asked every few thousand rows with the share of the rows looked at
+    /// (0 to 1), said the user gave up.
+    [[nodiscard]] virtual std::optional<int>
+    fittingWidth(int column, const TextMeasure& measure,
+                 const std::function<bool(double share)>& stop) const = 0;
+    /// The same, looked for to the end.
+    [[nodiscard]] int fittingWidth(int column, const TextMeasure& measure) const {
+        return fittingWidth(column, measure, {}).value_or(0);
+    }
     /// The width below which the view widens `column` whenever rows come, as `measure` measures
     /// it: room for texts that must always show whole. 0 for none.
     [[nodiscard]] virtual int leastWidth(int column, const TextMeasure& measure) const {

@@ -5,8 +5,11 @@
 #include "platform/list_parts.h"
 
 #include <functional>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quillet {
 
@@ -60,6 +63,14 @@ public:
     /// not carry out itself: finding, going to a row, filtering. Copying and fitting it does.
     std::function<void(ListCommand)> OnCommand;
 
+    /// Work of the list's own over every shown row: it asks `stop`, every few thousand rows and
+    /// with the share of the whole done (0 to 1), whether the user gave up, and returns false
+    /// when it stopped.
+    using RowWork = std::function<bool(const std::function<bool(double share)>& stop)>;
+    /// Runs fitting `columns` as the program runs its long work, returning what the work
+    /// returns; without it the fit runs to its end.
+    std::function<bool(std::span<const int> columns, const RowWork& work)> RunFitting;
+
     /// The window system's side, for the platform layer and its tests.
     [[nodiscard]] backend::ListWindow& Window() const { return window_; }
 
@@ -104,6 +115,29 @@ inline void TListItem::SetCaption(std::string_view caption) {
 
 inline int TListItems::Count() const {
     return view_.Model() != nullptr ? view_.Model()->rowCount() : 0;
+}
+
+/// The widths that fit `columns` of `model` (shown by `view`) as `measure` measures them, one a
+/// column, worked out as the view's RunFitting runs long work; none when the user stopped it.
+[[nodiscard]] inline std::optional<std::vector<int>> fittingWidths(const TListView& view,
+                                                                   const ListModel& model,
+                                                                   std::span<const int> columns,
+                                                                   const TextMeasure& measure) {
+    std::vector<int> widths;
+    const TListView::RowWork work = [&](const std::function<bool(double)>& stop) {
+        const auto count = static_cast<double>(columns.size());
+        for (std::size_t at = 0; at < columns.size(); ++at) {
+            const std::optional<int> width =
+                model.fittingWidth(columns[at], measure, [&](double share) {
+                    return stop && stop((static_cast<double>(at) + share) / count);
+                });
+            if (!width) return false;
+            widths.push_back(*width);
+        }
+        return true;
+    };
+    if (!(view.RunFitting ? view.RunFitting(columns, work) : work({}))) return std::nullopt;
+    return widths;
 }
 
 /// Carries out `command` given to `list` (a backend's ListWindow): the list itself copies

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 namespace quillet {
@@ -78,7 +79,8 @@ public:
 
     /// Calls visit(tag, data) for each field of every row, and endRow(row) after each row's
     /// fields, rows in order: for a writer that takes them all, one pass that need not find
-    /// where each row starts as forEachField does.
+    /// where each row starts as forEachField does. An endRow that returns a bool ends the pass
+    /// early by returning false.
     template <typename Visit, typename EndRow>
     void forEachRowField(Visit&& visit, EndRow&& endRow) const {
         const std::size_t rows = rowStarts_.size();
@@ -89,7 +91,11 @@ public:
         for (std::size_t row = 0; row < rows; ++row) {
             bytes =
                 visitUpTo(row + 1 < rows ? rowStarts_[row + 1] : end_, block, base, bytes, visit);
-            endRow(row);
+            if constexpr (std::is_same_v<std::invoke_result_t<EndRow&, std::size_t>, bool>) {
+                if (!endRow(row)) return;
+            } else {
+                endRow(row);
+            }
         }
     }
 

@@ -76,7 +76,8 @@ public:
     /// Calls writeRow(row, fields) for every row in order, with the entries of `fields` (by
     /// column index) set as rowFields sets them: one pass for a writer that takes every
     /// row, cheaper than finding each row. `fields` must be all empty at the start, and
-    /// writeRow must empty each entry it takes.
+    /// writeRow must empty each entry it takes. A writeRow that returns a bool stops the pass
+    /// by returning false.
     template <typename WriteRow>
     void forEachRow(std::span<std::span<const std::uint8_t>> fields, WriteRow&& writeRow) const {
         // Through pointers of their own: a field stored might alias the table's members, which
@@ -87,7 +88,7 @@ public:
             [&](std::uint8_t tag, std::span<const std::uint8_t> data) {
                 byColumn[tagColumns[tag]] = data;
             },
-            [&](std::size_t row) { writeRow(static_cast<int>(row), fields); });
+            [&](std::size_t row) { return writeRow(static_cast<int>(row), fields); });
     }
     /// The caption the user gave `row`, or null when it shows its number.
     [[nodiscard]] const std::string* editedCaption(int row) const {

@@ -217,6 +217,48 @@ TEST(LogListModel, AFitMeasuresExactlyOnlyTheTextsThatCouldBeTheWidest) {
     EXPECT_EQ(model.fittingWidth(1, measure), 6 + 100);
     // The characters measured once each, then hardly a text.
     EXPECT_LT(measure.measured, 200);
+
+    // The widest text on every other row (a sensor's name): measured once, not on each row.
+    LogListModel repeated;
+    repeated.table().addDefinitionColumns({"(s01)"});
+    for (int row = 0; row < kRows; ++row) {
+        repeated.table().startRow();
+        repeated.table().addField(0x01, row % 2 == 0 ? wide : narrow);
+    }
+    const ProportionalMeasure again;
+    EXPECT_EQ(repeated.fittingWidth(1, again), 6 + 100);
+    EXPECT_LT(again.measured, 200);
+}
+
+/// A measure that adds up whole-pixel characters, as the other system's controls do: "W" 20
+/// pixels wide, every other character 10, plus 6 of margin. It counts the texts it measures.
+class AddingMeasure final : public TextMeasure {
+public:
+    [[nodiscard]] int width(TextPlace, std::string_view text) const override {
+        ++measured;
+        int pixels = 6;
+        for (const char c : text)
+            pixels += c == 'W' ? 20 : 10;
+        return pixels;
+    }
+    [[nodiscard]] bool addsUpCharacters() const override { return true; }
+    mutable int measured = 0;
+};
+
+TEST(LogListModel, AMeasureThatAddsUpCharactersLeavesTextsAsWideAsTheWidestUnmeasured) {
+    // Every row a text of its own, all as wide as each other (numbers, dates, hex dumps), and
+    // one wider: the sums are exact, so only texts wider than the widest so far are measured.
+    LogListModel model;
+    model.table().addDefinitionColumns({"(s01)"});
+    constexpr int kRows = 10'000;
+    for (int row = 0; row < kRows; ++row) {
+        model.table().startRow();
+        model.table().addField(0x01, chars(row == kRows / 2 ? std::string("999999W")
+                                                            : std::to_string(1'000'000 + row)));
+    }
+    const AddingMeasure measure;
+    EXPECT_EQ(model.fittingWidth(1, measure), 6 + 6 * 10 + 20);
+    EXPECT_LT(measure.measured, 200);
 }
 
 TEST(LogListModel, TypingGoesToANumberedRowOrAnEditedCaptionAmongTheShownRows) {
@@ -565,6 +607,48 @@ TEST(FindOnManyRows, AsksNowAndThenWhetherToGoOnWithTheShareLookedAtAndStopsWhen
     EXPECT_TRUE(model.filter({"needle", false, -1}, false, [](double) { return false; }));
     EXPECT_EQ(model.rowCount(), 1);
     EXPECT_EQ(model.text(0, 0), std::to_string(kRows));
+}
+
+TEST(FitOnManyRows, AsksNowAndThenWhetherToGoOnWithTheShareLookedAtAndGivesNoWidthWhenStopped) {
+    LogListModel model;
+    LogTable& table = model.table();
+    table.addDefinitionColumns({"(s01)"});
+    constexpr int kRows = 20'000;
+    // The widest text last, so that a fit which stopped early could not have found it.
+    for (int row = 0; row < kRows; ++row) {
+        table.startRow();
+        table.addField(0x01, chars(row == kRows - 1 ? "WWWWW" : "iiiii"));
+    }
+    struct Case {
+        const char* name;
+        std::vector<int> shown; // empty: every row
+    };
+    std::vector<int> everyOther;
+    for (int row = 1; row < kRows; row += 2)
+        everyOther.push_back(row);
+    const Case cases[] = {{"every row", {}}, {"rows a filter shows", everyOther}};
+    for (const Case& c : cases) {
+        if (c.shown.empty())
+            model.showAllRows();
+        else
+            model.showRows(c.shown);
+        const ProportionalMeasure measure;
+        std::vector<double> shares;
+        const auto width = model.fittingWidth(1, measure, [&](double share) {
+            shares.push_back(share);
+            return false;
+        });
+        EXPECT_EQ(width.value_or(-1), 6 + 100) << c.name;
+        ASSERT_GE(shares.size(), 2u) << c.name << ": asked every few thousand rows";
+        EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end())) << c.name;
+        EXPECT_GT(shares.front(), 0.0) << c.name;
+        EXPECT_LT(shares.back(), 1.0) << c.name;
+
+        int asked = 0;
+        EXPECT_FALSE(model.fittingWidth(1, measure, [&](double) { return ++asked == 2; }))
+            << c.name;
+        EXPECT_EQ(asked, 2) << c.name << ": not asked again once told to stop";
+    }
 }
 
 TEST_F(FindTest, AFilterShowsTheMatchingRowsOrTheOthersAndFindSeesOnlyThose) {

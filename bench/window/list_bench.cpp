@@ -2,7 +2,7 @@
 // platform: a key press of type-ahead on a table of 10 million rows, and fitting each column of
 // a loaded log to its texts (a double click on a divider). The fit benchmark loads the log that
 // the definition QUILLET_LIST_BENCH_DEFINITION names, as the viewer would in its directory; it is
-// skipped without one.
+// skipped without one. bench/window/fit.sh sets it against the export of the same log.
 
 #include "bench/bench_log.h"
 #include "load/load_sequence.h"
@@ -15,6 +15,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -89,10 +91,23 @@ void fitColumns(benchmark::State& state) {
         std::filesystem::current_path(previous);
     }
     const int columns = list->list->Model().columnCount();
+    // Columns differ: a text column is rendered row by row, a number column mostly passed over.
+    double slowestSeconds = 0;
+    int slowest = 0;
     for (auto _ : state) {
-        for (int column = 0; column < columns; ++column)
+        for (int column = 0; column < columns; ++column) {
+            const auto start = std::chrono::steady_clock::now();
             list->list->fitColumn(column);
+            const double seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            if (seconds > slowestSeconds) {
+                slowestSeconds = seconds;
+                slowest = column;
+            }
+        }
     }
+    state.counters["slowest_column"] = slowest;
+    state.counters["slowest_column_ms"] = slowestSeconds * 1000;
     state.counters["rows"] = list->list->Model().rowCount();
     state.counters["columns"] = columns;
     // What one double click costs at worst: the slowest column is at most this.

@@ -1,6 +1,5 @@
 #include "platform/qt/list_header.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionHeader>
 
@@ -30,16 +29,6 @@ void ListHeader::paintSection(QPainter* painter, const QRect& rect, int logicalI
     painter->save();
     style()->drawControl(QStyle::CE_Header, &option, painter, this);
     painter->restore();
-}
-
-void ListHeader::mousePressEvent(QMouseEvent* event) {
-    dragging_ = event->button() == Qt::LeftButton;
-    QHeaderView::mousePressEvent(event);
-}
-
-void ListHeader::mouseReleaseEvent(QMouseEvent* event) {
-    QHeaderView::mouseReleaseEvent(event);
-    dragging_ = false;
 }
 
 } // namespace quillet::backend

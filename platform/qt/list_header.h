@@ -12,16 +12,8 @@ class ListHeader final : public QHeaderView {
 public:
     explicit ListHeader(QWidget* parent);
 
-    /// Whether the user is dragging with the mouse on the headings (a divider, as a rule).
-    [[nodiscard]] bool dragging() const { return dragging_; }
-
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    bool dragging_ = false;
 };
 
 } // namespace quillet::backend

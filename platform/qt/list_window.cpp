@@ -24,7 +24,9 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <numeric>
 #include <optional>
+#include <vector>
 
 namespace quillet::backend {
 
@@ -87,7 +89,9 @@ ListWindow::ListWindow(QWidget* parent)
     header_->setModel(model_);
     // The width a column has until its model says otherwise.
     header_->setDefaultSectionSize(50);
-    // Any width the program sets is taken as it is; a drag has its own limit (below).
+    // Any width is taken as it is. A divider dragged past its column's left edge collapses the
+    // column, as the other system's list does; the header then grabs the collapsed column's
+    // divider just right of where it lies, which opens the column again.
     header_->setMinimumSectionSize(0);
     header_->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     // The table's widths rule: nothing is sized to its contents, and headings do not sort.
@@ -101,11 +105,6 @@ ListWindow::ListWindow(QWidget* parent)
     connect(header_, &QHeaderView::sectionHandleDoubleClicked, this,
             [this](int column) { fitColumn(column); });
     connect(header_, &QHeaderView::sectionResized, this, [this](int column, int, int width) {
-        // A divider dragged left stops where it can still be grabbed again.
-        if (header_->dragging() && width < kLeastDraggedWidth) {
-            header_->resizeSection(column, kLeastDraggedWidth);
-            return;
-        }
         if (ListModel* source = model_->source()) source->setColumnWidth(column, width);
         updateGeometries();
         viewport()->update();
@@ -419,12 +418,23 @@ const TextMeasure& ListWindow::measure() const {
 void ListWindow::fitColumn(int column) {
     const ListModel* source = model_->source();
     if (source == nullptr || column < 0 || column >= source->columnCount()) return;
-    header_->resizeSection(column, source->fittingWidth(column, *measure_));
+    fitColumns(std::vector<int>{column});
 }
 
 void ListWindow::fitAllColumns() {
-    for (int column = 0; column < header_->count(); ++column)
-        fitColumn(column);
+    const ListModel* source = model_->source();
+    if (source == nullptr) return;
+    std::vector<int> columns(static_cast<std::size_t>(header_->count()));
+    std::iota(columns.begin(), columns.end(), 0);
+    fitColumns(columns);
+}
+
+void ListWindow::fitColumns(const std::vector<int>& columns) {
+    const std::optional<std::vector<int>> widths =
+        fittingWidths(facade_, *model_->source(), columns, *measure_);
+    if (!widths) return; // stopped: every width stays as it was
+    for (std::size_t at = 0; at < columns.size(); ++at)
+        header_->resizeSection(columns[at], (*widths)[at]);
 }
 
 void ListWindow::copy(bool withCaptions) const {

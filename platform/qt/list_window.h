@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QHeaderView;
 
@@ -27,9 +28,6 @@ class ListWindow : public QAbstractItemView {
     Q_PROPERTY(bool gridLines READ gridLines WRITE setGridLines)
 
 public:
-    /// The narrowest a divider drag leaves a column: its divider still easy to grab.
-    static constexpr int kLeastDraggedWidth = 8;
-
     explicit ListWindow(QWidget* parent = nullptr);
     ~ListWindow() override;
 
@@ -66,6 +64,8 @@ public:
     void fitColumn(int column);
     /// Fits every column, as Ctrl with the keypad's plus does.
     void fitAllColumns();
+    /// Fits `columns`, or none of them when the user stops the fit.
+    void fitColumns(const std::vector<int>& columns);
     /// Copies the selected row's line, with the captions' line first when `withCaptions`.
     void copy(bool withCaptions) const;
 

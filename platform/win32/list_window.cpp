@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <numeric>
 #include <stdexcept>
+#include <vector>
 
 namespace quillet::backend {
 
@@ -39,6 +41,8 @@ public:
                                              reinterpret_cast<LPARAM>(shown.c_str()))) +
                scaled(kTextPadding, list_.dpi_);
     }
+    /// The control measures as GDI does: whole-pixel advances, no kerning.
+    [[nodiscard]] bool addsUpCharacters() const override { return true; }
 
 private:
     const ListWindow& list_;
@@ -316,12 +320,22 @@ LRESULT ListWindow::tipNotification(NMTTDISPINFOW& request) {
 
 void ListWindow::fitColumn(int column) {
     if (model_ == nullptr || column < 0 || column >= shownColumns_) return;
-    ListView_SetColumnWidth(window_, column, model_->fittingWidth(column, Measure(*this)));
+    fitColumns(std::vector<int>{column});
 }
 
 void ListWindow::fitAllColumns() {
-    for (int column = 0; column < shownColumns_; ++column)
-        fitColumn(column);
+    if (model_ == nullptr) return;
+    std::vector<int> columns(static_cast<std::size_t>(shownColumns_));
+    std::iota(columns.begin(), columns.end(), 0);
+    fitColumns(columns);
+}
+
+void ListWindow::fitColumns(const std::vector<int>& columns) {
+    const std::optional<std::vector<int>> widths =
+        fittingWidths(view_, *model_, columns, Measure(*this));
+    if (!widths) return; // stopped: every width stays as it was
+    for (std::size_t at = 0; at < columns.size(); ++at)
+        ListView_SetColumnWidth(window_, columns[at], (*widths)[at]);
 }
 
 LRESULT ListWindow::notify(NMHDR& header) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace quillet::backend {
 
@@ -54,10 +55,12 @@ public:
     /// Rescales the columns for a new dpi (the font comes from the form).
     void setDpi(int dpi);
 
-    /// Makes the column as wide as its caption and its longest text need, as a double click on
-    /// the divider right of its heading does; found without a pass over the rows.
+    /// Makes the column as wide as its caption and its widest text need, as a double click on
+    /// the divider right of its heading does.
     void fitColumn(int column);
     void fitAllColumns();
+    /// Fits `columns`, or none of them when the user stops the fit.
+    void fitColumns(const std::vector<int>& columns);
 
     /// Copies the selected row's line, with the captions' line first when `withCaptions`.
     void copy(bool withCaptions) const;

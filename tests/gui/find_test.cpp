@@ -1,7 +1,9 @@
-// Find, go to and filter as a user gives them: keys, dialogs, the selection, boxes and caption.
+// Find, go to, filter and fitting as a user gives them: keys, dialogs, the selection, boxes and
+// caption, and the long work they run.
 #include "app/busy_work.h"
 #include "app/main_form.h"
 #include "app/viewer_commands.h"
+#include "platform/application.h"
 #include "platform/dialogs.h"
 #include "platform/list_view.h"
 #include "platform/qt/find_window.h"
@@ -15,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -292,6 +295,88 @@ TEST_F(LongWorkTest, AStoppedFilterLeavesTheTableAsItWas) {
         EXPECT_EQ(form.Model().rowCount(), 1);
     });
     EXPECT_EQ(run.status, 0);
+}
+
+TEST_F(LongWorkTest, AFitShowsProgressAndAStoppedFitLeavesEveryWidthAsItWas) {
+    const ViewerRun run = runViewer([](TMainForm& form) {
+        backend::ListWindow& list = form.List->Window();
+        QHeaderView& header = *list.horizontalHeader();
+        const auto doubleClickDivider = [&](int column) {
+            const int x = header.sectionViewportPosition(column) + header.sectionSize(column) - 1;
+            QTest::mouseDClick(header.viewport(), Qt::LeftButton, {},
+                               QPoint(x, header.height() / 2));
+        };
+        struct Case {
+            const char* name;
+            std::function<void()> fit;
+            std::vector<int> fitted; // the columns it fits
+            QString caption;
+            QString lineStart; // the progress window's line at its first look
+        };
+        const Case cases[] = {
+            {"a divider double click",
+             [&] { doubleClickDivider(1); },
+             {1},
+             QString::fromUtf8("Fitting \u2013 Sensor (s01)"),
+             ""},
+            {"Ctrl+Num+",
+             [&] {
+                 list.setFocus();
+                 QTest::keyClick(&list, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+             },
+             // "#" looks at no row, so the first look is into column 2's.
+             {0, 1, 2, 3},
+             "Fitting all columns",
+             "Column 2 of 4: "},
+        };
+        const QString lineEnd =
+            QString::fromStdString(" of " + Application->NumberText(kRows) + " rows looked at");
+        ASSERT_EQ(header.count(), 4);
+        for (const Case& c : cases) {
+            // Narrow enough that every fit widens each column it fits.
+            for (int column = 0; column < header.count(); ++column)
+                header.resizeSection(column, 20 + column);
+            // The user, each time the windows are looked after while the rows are measured: a
+            // key that would move the selection, then Esc.
+            int looks = 0;
+            QString caption;
+            QString line;
+            bool busy = false;
+            QTimer user;
+            QObject::connect(&user, &QTimer::timeout, &user, [&] {
+                ++looks;
+                if (QProgressDialog* progress = shownProgress(); progress && caption.isEmpty()) {
+                    caption = progress->windowTitle();
+                    line = progress->labelText();
+                }
+                busy = busy || BusyWork::Running();
+                QTest::keyClick(&list, looks == 1 ? Qt::Key_End : Qt::Key_Escape);
+            });
+            user.start(0);
+            c.fit();
+            user.stop();
+            EXPECT_GE(looks, 2) << c.name;
+            EXPECT_TRUE(busy) << c.name << ": the follower's timer must wait";
+            EXPECT_EQ(caption.toStdString(), c.caption.toStdString()) << c.name;
+            EXPECT_TRUE(line.startsWith(c.lineStart) && line.endsWith(lineEnd))
+                << c.name << ": " << line.toStdString();
+            EXPECT_EQ(form.List->SelectedRow(), -1) << c.name << ": End held back";
+            EXPECT_EQ(shownProgress(), nullptr) << c.name << ": the window goes with the work";
+            for (int column = 0; column < header.count(); ++column)
+                EXPECT_EQ(header.sectionSize(column), 20 + column)
+                    << c.name << ": stopped, column " << column << " keeps its width";
+
+            // Left alone, the same fit widens the columns it fits, each to its fitting width.
+            c.fit();
+            for (const int column : c.fitted)
+                EXPECT_EQ(header.sectionSize(column),
+                          form.Model().fittingWidth(column, list.measure()))
+                    << c.name << ", column " << column;
+        }
+        EXPECT_FALSE(BusyWork::Running());
+    });
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.boxes.empty()) << "a stopped fit says nothing";
 }
 
 class TypeAheadTest : public ViewerTest {

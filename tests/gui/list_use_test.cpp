@@ -173,20 +173,35 @@ TEST_F(ListUseTest, TheNumberColumnWidensOnlyWhenTheLastRowNumberWouldBeCut) {
     EXPECT_EQ(run.status, 0);
 }
 
-TEST_F(ListUseTest, ADraggedDividerStopsWhereItCanBeGrabbedAgain) {
+TEST_F(ListUseTest, ADividerDraggedPastItsColumnCollapsesItAndJustRightOfItOpensItAgain) {
     writeDefinition(sampleDefinition());
     dir.write(kLogName, sampleLog().bytes());
     const ViewerRun run = runViewer([](TMainForm& form) {
         backend::ListWindow& list = form.List->Window();
         QHeaderView& header = *list.horizontalHeader();
-        const int divider = header.sectionViewportPosition(1) + header.sectionSize(1) - 1;
         const int y = header.height() / 2;
-        QTest::mousePress(header.viewport(), Qt::LeftButton, {}, QPoint(divider, y));
-        QTest::mouseMove(header.viewport(), QPoint(divider - 40, y));
-        QTest::mouseMove(header.viewport(), QPoint(header.sectionViewportPosition(1) - 20, y));
-        QTest::mouseRelease(header.viewport(), Qt::LeftButton, {},
-                            QPoint(header.sectionViewportPosition(1) - 20, y));
-        EXPECT_EQ(form.List->Columns()[1].Width(), backend::ListWindow::kLeastDraggedWidth);
+        // A drag with the mouse from `from` to `to`, in the headings' coordinates.
+        const auto drag = [&](int from, int to) {
+            QTest::mousePress(header.viewport(), Qt::LeftButton, {}, QPoint(from, y));
+            QTest::mouseMove(header.viewport(), QPoint((from + to) / 2, y));
+            QTest::mouseMove(header.viewport(), QPoint(to, y));
+            QTest::mouseRelease(header.viewport(), Qt::LeftButton, {}, QPoint(to, y));
+        };
+        const int left = header.sectionViewportPosition(1);
+        const int before = header.sectionSize(0);
+        drag(left + header.sectionSize(1) - 1, left - 20);
+        EXPECT_EQ(form.List->Columns()[1].Width(), 0) << "collapsed, as the other system does";
+        EXPECT_EQ(form.Model().columnWidth(1), 0) << "the model keeps the width shown";
+        // Just right of the divider the collapsed column's own divider is grabbed, and it
+        // opens again; just left of it the column before is widened instead.
+        ASSERT_EQ(header.sectionViewportPosition(2), left);
+        drag(left + 2, left + 62);
+        EXPECT_EQ(form.List->Columns()[1].Width(), 60);
+        EXPECT_EQ(form.List->Columns()[0].Width(), before);
+        form.List->Columns()[1].SetWidth(0);
+        drag(left - 2, left + 28);
+        EXPECT_EQ(form.List->Columns()[0].Width(), before + 30);
+        EXPECT_EQ(form.List->Columns()[1].Width(), 0);
         // The program's own widths read back exactly, however small.
         for (const int width : {0, 3, 50}) {
             form.List->Columns()[1].SetWidth(width);

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <functional>
 #include <thread>
+#include <vector>
 
 namespace quillet::test {
 namespace {
@@ -220,11 +221,13 @@ TEST_F(FindTest, TheContextMenuListsEveryCommandWithItsKey) {
 }
 
 /// Whether the progress window shows, asked while the work looks after the windows: a message
-/// to a window of its own, posted before the work starts, arrives then.
+/// to a window of its own, posted before the work starts, arrives then. The window's caption
+/// begins with `progressCaption`.
 bool progressSeen = false;
+std::wstring progressCaption = L"Finding";
 
 BOOL CALLBACK findProgress(HWND window, LPARAM into) {
-    if (IsWindowVisible(window) && windowText(window).rfind(L"Finding", 0) == 0) {
+    if (IsWindowVisible(window) && windowText(window).rfind(progressCaption, 0) == 0) {
         *reinterpret_cast<bool*>(into) = true;
         return FALSE;
     }
@@ -287,6 +290,7 @@ TEST_F(LongFindTest, ShowsProgressTakesNoOtherInputAndEscStopsIt) {
 
     // Home would select row 1 were it not held back; Esc stops the find.
     progressSeen = false;
+    progressCaption = L"Finding";
     PostMessageW(watch, WM_APP, 0, 0);
     postKey(list, VK_HOME);
     postKey(list, VK_ESCAPE);
@@ -301,6 +305,66 @@ TEST_F(LongFindTest, ShowsProgressTakesNoOtherInputAndEscStopsIt) {
     // After the work the list takes its keys again.
     pressKey(VK_HOME);
     EXPECT_TRUE(pumpUntil([&] { return selectedRow(list) == 0; }));
+}
+
+TEST_F(LongFindTest, AFitShowsProgressAndAStoppedFitLeavesEveryWidthAsItWas) {
+    TMainForm main;
+    main.Show();
+    backend::ListWindow& window = main.Window().list();
+    const HWND list = window.handle();
+    SetForegroundWindow(main.Window().handle());
+    SetFocus(list);
+    ASSERT_TRUE(pumpUntil([&] { return GetFocus() == list; }));
+    WNDCLASSW kind{};
+    kind.lpfnWndProc = lookForProgress;
+    kind.hInstance = GetModuleHandleW(nullptr);
+    kind.lpszClassName = L"QuilletTestFitProgressWatch";
+    RegisterClassW(&kind);
+    const HWND watch = CreateWindowExW(0, kind.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                       nullptr, kind.hInstance, nullptr);
+    ASSERT_NE(watch, nullptr);
+
+    struct Case {
+        const char* name;
+        std::function<void()> fit;
+        std::vector<int> fitted; // the columns it fits
+        const wchar_t* caption;
+    };
+    const Case cases[] = {
+        {"a divider double click",
+         [&] { doubleClickDivider(list, 1); },
+         {1},
+         L"Fitting \u2013 Sensor (s01)"},
+        // As the accelerator of Ctrl+Num+ sends it.
+        {"Ctrl+Num+",
+         [&] { window.command(window.commandId(ListCommand::FitAllColumns)); },
+         {0, 1},
+         L"Fitting all columns"},
+    };
+    ASSERT_EQ(columnCount(list), 2);
+    for (const Case& c : cases) {
+        // Narrow enough that every fit widens each column it fits.
+        for (int column = 0; column < 2; ++column)
+            ListView_SetColumnWidth(list, column, 20 + column);
+        // Home would select row 1 were it not held back; Esc stops the fit.
+        progressSeen = false;
+        progressCaption = c.caption;
+        PostMessageW(watch, WM_APP, 0, 0);
+        postKey(list, VK_HOME);
+        postKey(list, VK_ESCAPE);
+        c.fit();
+        EXPECT_TRUE(progressSeen) << c.name;
+        EXPECT_EQ(selectedRow(list), -1) << c.name << ": Home held back";
+        for (int column = 0; column < 2; ++column)
+            EXPECT_EQ(columnWidth(list, column), 20 + column)
+                << c.name << ": stopped, column " << column << " keeps its width";
+
+        // Left alone, the same fit widens the columns it fits.
+        c.fit();
+        for (const int column : c.fitted)
+            EXPECT_GT(columnWidth(list, column), 20 + column) << c.name << ", column " << column;
+    }
+    DestroyWindow(watch);
 }
 
 } // namespace

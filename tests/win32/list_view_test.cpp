@@ -207,9 +207,6 @@ TEST_F(ListViewTest, CtrlKeysAreNoTextToLookForAndTheEditorKeepsItsOwn) {
     ASSERT_TRUE(pumpUntil([&] { return ListView_GetEditControl(list) == nullptr; }));
 }
 
-/// Double-clicks the divider right of `column`'s heading, as a user does.
-void doubleClickDivider(HWND list, int column);
-
 TEST_F(ListViewTest, ACutTextShowsWholeAsATooltip) {
     view.BeginUpdate();
     model.table().addDefinitionColumns({"A caption much too long for its column (s2B)", "N 1A)"});
@@ -281,19 +278,6 @@ private:
     HWND form_;
 };
 
-/// Double-clicks the divider right of the column's heading, as the mouse does.
-void doubleClickDivider(HWND list, int column) {
-    const auto header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
-    RECT heading{};
-    SendMessageW(header, HDM_GETITEMRECT, static_cast<WPARAM>(column),
-                 reinterpret_cast<LPARAM>(&heading));
-    const LPARAM divider = MAKELPARAM(heading.right - 1, (heading.top + heading.bottom) / 2);
-    SendMessageW(header, WM_LBUTTONDOWN, MK_LBUTTON, divider);
-    SendMessageW(header, WM_LBUTTONUP, 0, divider);
-    SendMessageW(header, WM_LBUTTONDBLCLK, MK_LBUTTON, divider);
-    SendMessageW(header, WM_LBUTTONUP, 0, divider);
-}
-
 TEST_F(ListViewTest, ADoubleClickOnADividerFitsTheColumnAsTheControlWould) {
     view.BeginUpdate();
     model.table().addDefinitionColumns({"Note 2B) (s", "A long caption 1A)", "Last 3C)"});
@@ -339,6 +323,40 @@ TEST_F(ListViewTest, FittingAColumnAsksForNoRowsText) {
     pressKey(VK_ADD, {VK_CONTROL}); // fits every column
     EXPECT_LT(requests.count, 100) << "a pass over the rows";
     EXPECT_NE(columnWidth(list, 1), before);
+}
+
+TEST_F(ListViewTest, ADividerDraggedPastItsColumnCollapsesItAndJustRightOfItOpensItAgain) {
+    // The control's own ways, which the other system's list matches.
+    view.BeginUpdate();
+    model.table().addDefinitionColumns({"Sensor (s01)", "Reading 05)"});
+    addRecord(model.table(), {{0x01, textBytes("VALVE-A")}});
+    view.EndUpdate();
+    form.Show();
+    pumpMessages();
+    const auto header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+    RECT heading{};
+    SendMessageW(header, HDM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&heading));
+    const int y = (heading.top + heading.bottom) / 2;
+    const int left = heading.left;
+    // A drag with the mouse from `from` to `to`, in the headings' coordinates.
+    const auto drag = [&](int from, int to) {
+        SendMessageW(header, WM_MOUSEMOVE, 0, MAKELPARAM(from, y));
+        SendMessageW(header, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from, y));
+        SendMessageW(header, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM((from + to) / 2, y));
+        SendMessageW(header, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to, y));
+        SendMessageW(header, WM_LBUTTONUP, 0, MAKELPARAM(to, y));
+        pumpMessages();
+    };
+    const int before = columnWidth(list, 0);
+    drag(heading.right - 1, left - 20);
+    EXPECT_EQ(columnWidth(list, 1), 0) << "collapsed";
+    drag(left + 2, left + 62);
+    EXPECT_EQ(columnWidth(list, 1), 60) << "grabbed just right of its divider, opened again";
+    EXPECT_EQ(columnWidth(list, 0), before);
+    ListView_SetColumnWidth(list, 1, 0);
+    drag(left - 2, left + 28);
+    EXPECT_EQ(columnWidth(list, 0), before + 30) << "just left of it, the column before";
+    EXPECT_EQ(columnWidth(list, 1), 0);
 }
 
 class TypeAheadTest : public ListViewTest {

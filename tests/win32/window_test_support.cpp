@@ -105,6 +105,18 @@ int focusedRow(HWND list) {
         SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), MAKELPARAM(LVNI_FOCUSED, 0)));
 }
 
+void doubleClickDivider(HWND list, int column) {
+    const auto header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+    RECT heading{};
+    SendMessageW(header, HDM_GETITEMRECT, static_cast<WPARAM>(column),
+                 reinterpret_cast<LPARAM>(&heading));
+    const LPARAM divider = MAKELPARAM(heading.right - 1, (heading.top + heading.bottom) / 2);
+    SendMessageW(header, WM_LBUTTONDOWN, MK_LBUTTON, divider);
+    SendMessageW(header, WM_LBUTTONUP, 0, divider);
+    SendMessageW(header, WM_LBUTTONDBLCLK, MK_LBUTTON, divider);
+    SendMessageW(header, WM_LBUTTONUP, 0, divider);
+}
+
 RECT rectInParent(HWND window) {
     RECT rect;
     GetWindowRect(window, &rect);

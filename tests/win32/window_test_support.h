@@ -48,6 +48,9 @@ void addRecord(LogTable& table, std::initializer_list<Field> fields);
 [[nodiscard]] int selectedRow(HWND list);
 [[nodiscard]] int focusedRow(HWND list);
 
+/// Double-clicks the divider right of `column`'s heading, as the mouse does.
+void doubleClickDivider(HWND list, int column);
+
 /// The window's rectangle in its parent's client coordinates.
 [[nodiscard]] RECT rectInParent(HWND window);
 [[nodiscard]] std::wstring windowText(HWND window);
