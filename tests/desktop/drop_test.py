@@ -12,13 +12,11 @@ import subprocess
 import sys
 import tempfile
 import time
-import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import find_dialogs_test  # noqa: E402
-from find_dialogs_test import FindDialogsTest  # noqa: E402
 from live_log_test import LiveLogTest, record  # noqa: E402
-from window_manager_test import CAPTION, SKIPPED, TOOLS, poll  # noqa: E402
+from window_manager_test import CAPTION, desktop_main, poll  # noqa: E402
 
 DRAG_SOURCE = None
 
@@ -71,18 +69,12 @@ class DropTest(LiveLogTest):
 
 
 def main():
-    global DRAG_SOURCE
-    if len(sys.argv) < 4:
-        sys.exit("usage: drop_test.py VIEWER EXAMPLES_DIR DRAG_SOURCE [unittest arguments]")
-    find_dialogs_test.VIEWER = os.path.abspath(sys.argv[1])
-    find_dialogs_test.EXAMPLES = os.path.abspath(sys.argv[2])
-    DRAG_SOURCE = os.path.abspath(sys.argv[3])
-    missing = [tool for tool in TOOLS + ["xclip"] if shutil.which(tool) is None]
-    if missing:
-        print("skipped: the drop test needs " + ", ".join(missing) +
-              " (Debian packages xvfb, openbox, xdotool, wmctrl, x11-utils, xclip)")
-        sys.exit(SKIPPED)
-    unittest.main(argv=[sys.argv[0]] + sys.argv[4:], verbosity=2)
+    def take(viewer, examples, drag_source):
+        global DRAG_SOURCE
+        find_dialogs_test.take(viewer, examples)
+        DRAG_SOURCE = drag_source
+
+    desktop_main("drop test", ["VIEWER", "EXAMPLES_DIR", "DRAG_SOURCE"], take, ["xclip"])
 
 
 if __name__ == "__main__":

@@ -12,11 +12,10 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from window_manager_test import CAPTION, SKIPPED, TOOLS, Desktop, poll  # noqa: E402
+from window_manager_test import CAPTION, Desktop, desktop_main, poll  # noqa: E402
 
 VIEWER = None
 EXAMPLES = None
@@ -114,17 +113,13 @@ class FindDialogsTest(unittest.TestCase):
         self.assertEqual(self.selected_number(), "11")
 
 
-def main():
+def take(viewer, examples):
     global VIEWER, EXAMPLES
-    if len(sys.argv) < 3:
-        sys.exit("usage: find_dialogs_test.py VIEWER EXAMPLES_DIR [unittest arguments]")
-    VIEWER, EXAMPLES = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    missing = [tool for tool in TOOLS + ["xclip"] if shutil.which(tool) is None]
-    if missing:
-        print("skipped: the find test needs " + ", ".join(missing) +
-              " (Debian packages xvfb, openbox, xdotool, wmctrl, x11-utils, xclip)")
-        sys.exit(SKIPPED)
-    unittest.main(argv=[sys.argv[0]] + sys.argv[3:], verbosity=2)
+    VIEWER, EXAMPLES = viewer, examples
+
+
+def main():
+    desktop_main("find test", ["VIEWER", "EXAMPLES_DIR"], take, ["xclip"])
 
 
 if __name__ == "__main__":

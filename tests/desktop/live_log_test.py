@@ -7,14 +7,12 @@ Usage: live_log_test.py VIEWER EXAMPLES_DIR [unittest arguments]
 Exits 77 (skipped) when Xvfb, openbox or the X tools it drives are missing.
 """
 import os
-import shutil
 import sys
-import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import find_dialogs_test  # noqa: E402
 from find_dialogs_test import FindDialogsTest  # noqa: E402
-from window_manager_test import CAPTION, SKIPPED, TOOLS, poll  # noqa: E402
+from window_manager_test import CAPTION, desktop_main, poll  # noqa: E402
 
 
 def record(sensor):
@@ -52,16 +50,7 @@ class LiveLogTest(FindDialogsTest):
 
 
 def main():
-    if len(sys.argv) < 3:
-        sys.exit("usage: live_log_test.py VIEWER EXAMPLES_DIR [unittest arguments]")
-    find_dialogs_test.VIEWER = os.path.abspath(sys.argv[1])
-    find_dialogs_test.EXAMPLES = os.path.abspath(sys.argv[2])
-    missing = [tool for tool in TOOLS + ["xclip"] if shutil.which(tool) is None]
-    if missing:
-        print("skipped: the live-log test needs " + ", ".join(missing) +
-              " (Debian packages xvfb, openbox, xdotool, wmctrl, x11-utils, xclip)")
-        sys.exit(SKIPPED)
-    unittest.main(argv=[sys.argv[0]] + sys.argv[3:], verbosity=2)
+    desktop_main("live-log test", ["VIEWER", "EXAMPLES_DIR"], find_dialogs_test.take, ["xclip"])
 
 
 if __name__ == "__main__":

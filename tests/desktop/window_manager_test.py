@@ -185,17 +185,31 @@ class WindowManagerTest(unittest.TestCase):
                             "the dragged window")
 
 
-def main():
-    global VIEWER, EXAMPLES
-    if len(sys.argv) < 3:
-        sys.exit("usage: window_manager_test.py VIEWER EXAMPLES_DIR [unittest arguments]")
-    VIEWER, EXAMPLES = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    missing = [tool for tool in TOOLS if shutil.which(tool) is None]
+def desktop_main(what, names, take, extra_tools=()):
+    """The start of a desktop test script: checks that its arguments `names` are there, gives
+    them to `take` as absolute paths, and runs the script's tests with the rest of the command
+    line, unless an X tool the test needs is missing: then it exits 77 (skipped), naming it."""
+    script = os.path.basename(sys.argv[0])
+    count = len(names)
+    if len(sys.argv) < 1 + count:
+        sys.exit(f"usage: {script} {' '.join(names)} [unittest arguments]")
+    take(*(os.path.abspath(argument) for argument in sys.argv[1:1 + count]))
+    tools = TOOLS + list(extra_tools)
+    missing = [tool for tool in tools if shutil.which(tool) is None]
     if missing:
-        print("skipped: the window-manager test needs " + ", ".join(missing) +
-              " (Debian packages xvfb, openbox, xdotool, wmctrl, x11-utils)")
+        packages = ["xvfb", "openbox", "xdotool", "wmctrl", "x11-utils"] + list(extra_tools)
+        print(f"skipped: the {what} needs " + ", ".join(missing) +
+              " (Debian packages " + ", ".join(packages) + ")")
         sys.exit(SKIPPED)
-    unittest.main(argv=[sys.argv[0]] + sys.argv[3:], verbosity=2)
+    unittest.main(argv=[sys.argv[0]] + sys.argv[1 + count:], verbosity=2)
+
+
+def main():
+    def take(viewer, examples):
+        global VIEWER, EXAMPLES
+        VIEWER, EXAMPLES = viewer, examples
+
+    desktop_main("window-manager test", ["VIEWER", "EXAMPLES_DIR"], take)
 
 
 if __name__ == "__main__":
