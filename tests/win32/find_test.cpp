@@ -267,6 +267,23 @@ protected:
         commandProgressDelay = 500ms;
     }
 
+    /// Shows `main` with its list focused, and makes a message-only window that looks for the
+    /// progress window (lookForProgress) whenever it is sent WM_APP; the caller destroys it.
+    [[nodiscard]] static HWND showWithProgressWatch(TMainForm& main) {
+        main.Show();
+        const HWND list = main.Window().list().handle();
+        SetForegroundWindow(main.Window().handle());
+        SetFocus(list);
+        EXPECT_TRUE(pumpUntil([&] { return GetFocus() == list; }));
+        WNDCLASSW kind{};
+        kind.lpfnWndProc = lookForProgress;
+        kind.hInstance = GetModuleHandleW(nullptr);
+        kind.lpszClassName = L"QuilletTestProgressWatch";
+        RegisterClassW(&kind); // fails harmlessly once registered
+        return CreateWindowExW(0, kind.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                               kind.hInstance, nullptr);
+    }
+
     static constexpr int kRows = 40'000;
     TempDir dir;
     ScopedCurrentDirectory current{dir.path()};
@@ -274,19 +291,9 @@ protected:
 
 TEST_F(LongFindTest, ShowsProgressTakesNoOtherInputAndEscStopsIt) {
     TMainForm main;
-    main.Show();
-    const HWND list = main.Window().list().handle();
-    SetForegroundWindow(main.Window().handle());
-    SetFocus(list);
-    ASSERT_TRUE(pumpUntil([&] { return GetFocus() == list; }));
-    WNDCLASSW kind{};
-    kind.lpfnWndProc = lookForProgress;
-    kind.hInstance = GetModuleHandleW(nullptr);
-    kind.lpszClassName = L"QuilletTestProgressWatch";
-    RegisterClassW(&kind);
-    const HWND watch = CreateWindowExW(0, kind.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
-                                       nullptr, kind.hInstance, nullptr);
+    const HWND watch = showWithProgressWatch(main);
     ASSERT_NE(watch, nullptr);
+    const HWND list = main.Window().list().handle();
 
     // Home would select row 1 were it not held back; Esc stops the find.
     progressSeen = false;
@@ -309,20 +316,10 @@ TEST_F(LongFindTest, ShowsProgressTakesNoOtherInputAndEscStopsIt) {
 
 TEST_F(LongFindTest, AFitShowsProgressAndAStoppedFitLeavesEveryWidthAsItWas) {
     TMainForm main;
-    main.Show();
+    const HWND watch = showWithProgressWatch(main);
+    ASSERT_NE(watch, nullptr);
     backend::ListWindow& window = main.Window().list();
     const HWND list = window.handle();
-    SetForegroundWindow(main.Window().handle());
-    SetFocus(list);
-    ASSERT_TRUE(pumpUntil([&] { return GetFocus() == list; }));
-    WNDCLASSW kind{};
-    kind.lpfnWndProc = lookForProgress;
-    kind.hInstance = GetModuleHandleW(nullptr);
-    kind.lpszClassName = L"QuilletTestFitProgressWatch";
-    RegisterClassW(&kind);
-    const HWND watch = CreateWindowExW(0, kind.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
-                                       nullptr, kind.hInstance, nullptr);
-    ASSERT_NE(watch, nullptr);
 
     struct Case {
         const char* name;
