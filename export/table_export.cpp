@@ -60,7 +60,7 @@ constexpr std::array<std::uint8_t, 256> kTraits = [] {
 /// Bytes after a text that copiedPlain may read, and after its copy that it may overwrite: it
 /// takes texts in whole pieces of this size.
 constexpr std::size_t kSlack = 16;
-static_assert(FieldStore::kReadableAfterField >= kSlack);
+static_assert(LogTable::kReadableAfterField >= kSlack);
 
 /// What copiedPlain returns for a text it leaves to a closer look.
 constexpr std::size_t kLookCloser = std::string_view::npos;

@@ -42,6 +42,9 @@ public:
 
     [[nodiscard]] bool isOpen() const { return file_ != nullptr; }
 
+    /// The open file, for reading at offsets after this reading is done with it.
+    [[nodiscard]] std::shared_ptr<InputFile> file() const { return file_; }
+
     /// The log's size when it was opened, if the system could tell.
     [[nodiscard]] std::optional<std::uint64_t> size() const { return size_; }
 
@@ -125,7 +128,7 @@ public:
 private:
     bool refill();
 
-    std::unique_ptr<InputFile> file_;
+    std::shared_ptr<InputFile> file_;
     std::vector<std::uint8_t> buffer_;
     const std::uint8_t* next_ = nullptr;
     const std::uint8_t* end_ = nullptr;

@@ -56,6 +56,15 @@ public:
     /// Makes `offset` the next byte read; false when the file cannot go there, and a caller
     /// then reads its way there instead.
     [[nodiscard]] virtual bool seek(std::uint64_t /*offset*/) { return false; }
+
+    /// Reads up to `capacity` bytes from `offset` into `buffer`, wherever the next read() would
+    /// start; fewer only at the end of the file or before a failure. What a table that reads
+    /// its rows when they are shown uses: a read of one row need not know where another reader
+    /// of the same file stands. A file that cannot read at an offset fails the read.
+    [[nodiscard]] virtual ReadCount readAt(std::uint64_t /*offset*/, std::uint8_t* /*buffer*/,
+                                           std::size_t /*capacity*/) {
+        return {0, true};
+    }
 };
 
 /// Where the core's files come from: the system's own files, or in tests a layer that fails on

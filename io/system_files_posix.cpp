@@ -1,5 +1,6 @@
 #include "io/file_layer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
@@ -65,6 +66,24 @@ public:
         struct stat info {};
         if (::fstat(fd_, &info) != 0) return std::nullopt;
         return writtenAt(info);
+    }
+
+    ReadCount readAt(std::uint64_t offset, std::uint8_t* buffer, std::size_t capacity) override {
+        if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()))
+            return {0, true};
+        std::size_t done = 0;
+        // A regular file gives fewer bytes than asked only at its end, but a signal may cut a read
+        // short; the caller is promised all there is.
+        while (done < capacity) {
+            const ssize_t count =
+                ::pread(fd_, buffer + done, std::min<std::size_t>(capacity - done, SSIZE_MAX),
+                        static_cast<off_t>(offset + done));
+            if (count < 0 && errno == EINTR) continue;
+            if (count < 0) return {done, true};
+            if (count == 0) break;
+            done += static_cast<std::size_t>(count);
+        }
+        return {done, false};
     }
 
     bool seek(std::uint64_t offset) override {

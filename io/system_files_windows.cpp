@@ -1,4 +1,5 @@
 #include "io/file_layer.h"
+#include "io/file_offset.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -38,14 +39,36 @@ public:
     }
 
     ReadCount read(std::uint8_t* buffer, std::size_t capacity) override {
-        constexpr std::size_t kMaxRead = 1u << 30;
+        // At a place of its own, since a read at an offset moves the handle's: a table reads its
+        // rows from the handle that its load read front to back.
         DWORD count = 0;
+        OVERLAPPED at{};
+        const OffsetHalves halves = offsetHalves(next_);
+        at.Offset = halves.low;
+        at.OffsetHigh = halves.high;
         // A byte range that another handle has locked fails the read here.
-        if (!::ReadFile(handle_, buffer,
-                        static_cast<DWORD>(capacity < kMaxRead ? capacity : kMaxRead), &count,
-                        nullptr))
-            return {0, true};
+        if (!::ReadFile(handle_, buffer, systemReadSize(capacity), &count, &at))
+            return {0, ::GetLastError() != ERROR_HANDLE_EOF};
+        next_ += count;
         return {static_cast<std::size_t>(count), false};
+    }
+
+    ReadCount readAt(std::uint64_t offset, std::uint8_t* buffer, std::size_t capacity) override {
+        std::size_t done = 0;
+        while (done < capacity) {
+            // The offset goes with the read, so that no other reader's place matters; on a
+            // handle opened for plain reads the call still waits for its bytes.
+            OVERLAPPED at{};
+            const OffsetHalves halves = offsetHalves(offset + done);
+            at.Offset = halves.low;
+            at.OffsetHigh = halves.high;
+            DWORD count = 0;
+            if (!::ReadFile(handle_, buffer + done, systemReadSize(capacity - done), &count, &at))
+                return {done, ::GetLastError() != ERROR_HANDLE_EOF};
+            if (count == 0) break;
+            done += count;
+        }
+        return {done, false};
     }
 
     std::optional<std::uint64_t> size() override {
@@ -71,13 +94,13 @@ public:
 
     bool seek(std::uint64_t offset) override {
         if (offset > static_cast<std::uint64_t>(INT64_MAX)) return false;
-        LARGE_INTEGER to{};
-        to.QuadPart = static_cast<LONGLONG>(offset);
-        return ::SetFilePointerEx(handle_, to, nullptr, FILE_BEGIN) != 0;
+        next_ = offset;
+        return true;
     }
 
 private:
     HANDLE handle_ = INVALID_HANDLE_VALUE;
+    std::uint64_t next_ = 0; ///< where read() goes on
 };
 
 /// status() is the layer's own: it opens the file for each question and closes it again, as

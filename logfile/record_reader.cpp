@@ -40,9 +40,9 @@ bool versionMatches(BinaryFile& log, const LogDefinition& definition, VersionByt
 /// (asked only then, so the reading loops pay nothing for it).
 template <typename TagPosition>
 void addRecordField(LogTable& table, std::uint8_t tag, std::span<const std::uint8_t> data,
-                    bool padded, TagPosition tagPosition) {
+                    TagPosition tagPosition) {
     try {
-        table.addField(tag, data, padded);
+        table.addField(tag, data);
     } catch (const NoCurrentRow&) {
         throw LogFormatError(tagPosition(), "field before the first record");
     }
@@ -56,7 +56,9 @@ template <typename Bytes> bool readItem(Bytes& bytes, std::int32_t marker, LogTa
     const int item = bytes.next();
     if (item < 0) return false;
     if (item == marker) {
-        table.startRow();
+        const std::uint64_t end = bytes.position();
+        table.startRowAt(end - 1);
+        table.setRecordsEnd(end);
         return true;
     }
     if (item == 0) return true; // filler
@@ -64,25 +66,24 @@ template <typename Bytes> bool readItem(Bytes& bytes, std::int32_t marker, LogTa
     if (!data) return false; // cut short: dropped
     if (!data->empty()) {
         // The tag lies before the length byte and the data just taken.
-        addRecordField(table, static_cast<std::uint8_t>(item), *data, Bytes::kPadded,
+        addRecordField(table, static_cast<std::uint8_t>(item), *data,
                        [&] { return bytes.position() - 2 - data->size(); });
+        // Kept as it goes, so that a reading that fails still leaves its last row whole.
+        table.setRecordsEnd(bytes.position());
     }
     return true;
 }
 
 /// A tag, a length byte and up to 255 bytes of data.
 constexpr std::size_t kLongestItem = 2 + 255;
-/// Items are read in place while the buffer holds a longest item and the bytes a field's copy
-/// may read beyond it.
-constexpr std::size_t kInPlaceMargin = kLongestItem + FieldStore::kCopyPiece;
+/// Items are read in place while the buffer holds a longest item.
+constexpr std::size_t kInPlaceMargin = kLongestItem;
 
 /// The items that lie whole in the read buffer, taken straight from it: a call per byte and a
 /// copy per field were a third of the load. However the reading ends, a throw included, the
 /// bytes taken are marked read, so that the file's position is where it stopped.
 class BufferedBytes {
 public:
-    static constexpr bool kPadded = true;
-
     explicit BufferedBytes(BinaryFile& log)
         : log_(log), start_(log.buffered().data()), at_(start_) {}
     BufferedBytes(const BufferedBytes&) = delete;
@@ -120,8 +121,6 @@ private:
 /// a refill.
 class FileBytes {
 public:
-    static constexpr bool kPadded = false;
-
     explicit FileBytes(BinaryFile& log) : log_(log) {}
 
     int next() { return log_.readByte(); }
@@ -220,6 +219,9 @@ ReadResult readRecords(BinaryFile& log, const LogDefinition& definition, LogTabl
     if (found != nullptr) *found = version;
     if (!matches) return ReadResult::WrongVersion;
     const std::int32_t marker = definition.recordMarker;
+    // The table reads its rows' fields from the log when they are shown; the reading here
+    // finds where the rows start and how wide their texts are.
+    table.readFrom(log.file(), marker);
     ItemsEnd end = readItems(log, marker, table);
     bool stopped = false;
     if (end.stopped) {
@@ -228,6 +230,7 @@ ReadResult readRecords(BinaryFile& log, const LogDefinition& definition, LogTabl
         stopped = record.atMarker;
         end.resumeAt = record.resumeAt;
     }
+    table.setRecordsEnd(end.resumeAt);
     if (resume != nullptr) {
         resume->marker = marker;
         resume->identity = log.identity();
@@ -249,6 +252,7 @@ bool continueRecords(BinaryFile& log, LogTable& table, ResumePoint& resume) {
     const RecordEnd record = readRestOfRecord(log, resume.marker, table);
     resume.resumeAt =
         record.atMarker ? readItems(log, resume.marker, table).resumeAt : record.resumeAt;
+    table.setRecordsEnd(resume.resumeAt);
     resume.readTo = log.position();
     holdLastBytes(log, resume);
     return record.gainedField;

@@ -20,7 +20,12 @@ public:
     [[nodiscard]] const T& operator[](std::size_t index) const {
         return blocks_[index / BlockSize][index % BlockSize];
     }
+    [[nodiscard]] T& back() { return blocks_.back()[(size_ - 1) % BlockSize]; }
     [[nodiscard]] std::size_t size() const { return size_; }
+    /// The bytes its blocks take, their spare room included.
+    [[nodiscard]] std::size_t memoryBytes() const {
+        return blocks_.size() * BlockSize * sizeof(T) + blocks_.capacity() * sizeof(blocks_[0]);
+    }
 
 private:
     std::vector<std::unique_ptr<T[]>> blocks_;

@@ -7,8 +7,38 @@
 namespace quillet {
 
 LogTable::LogTable() {
+    auto own = std::make_shared<MemoryFile>();
+    own_ = own.get();
+    log_ = std::move(own);
     tagColumns_.fill(kUnknown);
     appendColumn("#");
+}
+
+LogTable::LogTable(LogTable&&) noexcept = default;
+LogTable& LogTable::operator=(LogTable&&) noexcept = default;
+LogTable::~LogTable() = default;
+
+void LogTable::readFrom(std::shared_ptr<InputFile> log, std::int32_t marker) {
+    if (rowCount() > 0) throw std::logic_error("a table reads from one log");
+    log_ = std::move(log);
+    own_ = nullptr;
+    marker_ = marker;
+    reader_.forget();
+}
+
+void LogTable::startRow() {
+    if (own_ == nullptr) throw std::logic_error("a table that reads a log takes its rows from it");
+    startRowAt(own_->length());
+    // Any byte: a table's own records are not checked for their marker.
+    own_->append(0xFF);
+    reader_.forget();
+}
+
+void LogTable::appendOwnField(std::uint8_t tag, std::span<const std::uint8_t> field) {
+    const std::uint8_t head[] = {tag, static_cast<std::uint8_t>(field.size())};
+    own_->append(head);
+    own_->append(field);
+    reader_.forget();
 }
 
 const std::string& LogTable::columnCaption(int column) const {
@@ -46,24 +76,28 @@ void LogTable::setRowCaption(int row, std::string caption) {
 }
 
 std::string LogTable::cellText(int row, int column) const {
+    if (row < 0 || row >= rowCount()) throw std::out_of_range("no such row");
     std::span<const std::uint8_t> last;
     bool found = false;
-    fields_.forEachField(static_cast<std::size_t>(row),
-                         [&](std::uint8_t tag, std::span<const std::uint8_t> data) {
-                             if (tagColumns_[tag] == column) {
-                                 last = data;
-                                 found = true;
-                             }
-                         });
-    return found ? formatField(columnRendering(column), last) : std::string();
+    const bool read =
+        readRow(reader_, row, [&](std::uint8_t tag, std::span<const std::uint8_t> data) {
+            if (tagColumns_[tag] == column) {
+                last = data;
+                found = true;
+            }
+        });
+    return read && found ? formatField(columnRendering(column), last) : std::string();
 }
 
 void LogTable::rowFields(int row, std::vector<std::span<const std::uint8_t>>& fields) const {
+    if (row < 0 || row >= rowCount()) throw std::out_of_range("no such row");
     fields.assign(columns_.size(), {});
-    fields_.forEachField(static_cast<std::size_t>(row),
-                         [&](std::uint8_t tag, std::span<const std::uint8_t> data) {
-                             fields[static_cast<std::size_t>(tagColumns_[tag])] = data;
-                         });
+    const bool read =
+        readRow(reader_, row, [&](std::uint8_t tag, std::span<const std::uint8_t> data) {
+            fields[static_cast<std::size_t>(tagColumns_[tag])] = data;
+        });
+    // A row read in part shows nothing rather than some of its cells.
+    if (!read) fields.assign(columns_.size(), {});
 }
 
 void LogTable::rowCells(int row, std::vector<std::string>& cells) const {

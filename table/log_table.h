@@ -1,15 +1,21 @@
 #pragma once
 
 #include "fields/field_format.h"
-#include "table/field_store.h"
+#include "io/file_layer.h"
+#include "io/memory_file.h"
+#include "table/row_index.h"
+#include "table/row_reader.h"
 
 #include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -21,8 +27,24 @@ public:
     NoCurrentRow() : std::runtime_error("field before the first record") {}
 };
 
+/// Why and where the rows of a table stopped being readable from its log.
+struct RowReadFailure {
+    std::uint64_t position = 0;
+    std::string reason;
+};
+
 /// The content of the log's list view: columns with caption and width (column 0 is the
 /// row-number column "#"), and numbered rows whose cell i shows in column i + 1.
+///
+/// A table made by a load keeps where each row's record starts in its log, which it holds open,
+/// and reads the row's fields from there when they are asked for: a log of many gigabytes costs
+/// about a byte a row. A table made without a log (startRow() and addField() alone) keeps its
+/// records in memory, in the log's own form, and reads them the same way.
+///
+/// A row that can no longer be read from its log (the log was cut short or written anew, or the
+/// disk fails) shows no cells, and the table remembers the first such failure (readFailure()),
+/// so that its owner can read the log anew: a table never shows bytes the log no longer holds
+/// where they were.
 class LogTable {
 public:
     static constexpr int kDefaultColumnWidth = 50;
@@ -35,6 +57,13 @@ public:
     };
 
     LogTable();
+    LogTable(LogTable&&) noexcept;
+    LogTable& operator=(LogTable&&) noexcept;
+    ~LogTable();
+
+    /// Makes the table read its rows from `log`, whose records start with `marker`; before any
+    /// row.
+    void readFrom(std::shared_ptr<InputFile> log, std::int32_t marker);
 
     // Columns
     [[nodiscard]] int columnCount() const { return static_cast<int>(columns_.size()); }
@@ -56,7 +85,7 @@ public:
     void addDefinitionColumns(const std::vector<std::string>& captions);
 
     // Rows
-    [[nodiscard]] int rowCount() const { return static_cast<int>(fields_.rowCount()); }
+    [[nodiscard]] int rowCount() const { return static_cast<int>(rowStarts_.size()); }
     /// The row's number (1, 2, ...) unless it was edited.
     [[nodiscard]] std::string rowCaption(int row) const;
     void setRowCaption(int row, std::string caption);
@@ -70,26 +99,49 @@ public:
     void rowCells(int row, std::vector<std::string>& cells) const;
     /// The field each column of `row` shows, by column index (entry 0 unused): the row's last
     /// field for that column, or an empty span where it has none. What a writer renders
-    /// straight into its output. FieldStore::kReadableAfterField bytes after each field's end
-    /// may be read.
+    /// straight into its output. kReadableAfterField bytes after each field's end may be read.
+    /// The fields stay valid until the table reads another row. A row that cannot be read has
+    /// none (see readFailure()).
     void rowFields(int row, std::vector<std::span<const std::uint8_t>>& fields) const;
     /// Calls writeRow(row, fields) for every row in order, with the entries of `fields` (by
     /// column index) set as rowFields sets them: one pass for a writer that takes every
-    /// row, cheaper than finding each row. `fields` must be all empty at the start, and
+    /// row, reading the log in large blocks. `fields` must be all empty at the start, and
     /// writeRow must empty each entry it takes. A writeRow that returns a bool stops the pass
-    /// by returning false.
+    /// by returning false. The pass stops before a row that cannot be read (see readFailure());
+    /// returns whether it went through every row.
     template <typename WriteRow>
-    void forEachRow(std::span<std::span<const std::uint8_t>> fields, WriteRow&& writeRow) const {
-        // Through pointers of their own: a field stored might alias the table's members, which
+    bool forEachRow(std::span<std::span<const std::uint8_t>> fields, WriteRow&& writeRow) const {
+        // Through pointers of their own: a field read might alias the table's members, which
         // would then be read again for every field.
         std::span<const std::uint8_t>* const byColumn = fields.data();
         const int* const tagColumns = tagColumns_.data();
-        fields_.forEachRowField(
-            [&](std::uint8_t tag, std::span<const std::uint8_t> data) {
-                byColumn[tagColumns[tag]] = data;
-            },
-            [&](std::size_t row) { return writeRow(static_cast<int>(row), fields); });
+        RowReader reader(kPassSizes);
+        const int rows = rowCount();
+        for (int row = 0; row < rows; ++row) {
+            const bool read =
+                readRow(reader, row, [&](std::uint8_t tag, std::span<const std::uint8_t> data) {
+                    byColumn[tagColumns[tag]] = data;
+                });
+            if (!read) {
+                for (auto& field : fields)
+                    field = {};
+                return false;
+            }
+            if constexpr (std::is_same_v<
+                              std::invoke_result_t<WriteRow&, int,
+                                                   std::span<std::span<const std::uint8_t>>>,
+                              bool>) {
+                if (!writeRow(row, fields)) return true;
+            } else {
+                writeRow(row, fields);
+            }
+        }
+        return true;
     }
+    /// The first failure to read a row since the table was made, if any.
+    [[nodiscard]] const std::optional<RowReadFailure>& readFailure() const { return failure_; }
+    /// Bytes after the end of every field given that may be read.
+    static constexpr std::size_t kReadableAfterField = RowReader::kReadableAfterField;
     /// The caption the user gave `row`, or null when it shows its number.
     [[nodiscard]] const std::string* editedCaption(int row) const {
         if (editedCaptions_.empty()) return nullptr; // hashing each row's number costs more
@@ -98,11 +150,16 @@ public:
     }
 
     // Load steps, called by the record reader
-    /// Appends the row for the next record; it becomes the current row.
-    void startRow() {
+    /// Appends the row for the next record, whose marker lies at `markerAt` in the log the table
+    /// reads from; it becomes the current row.
+    void startRowAt(std::uint64_t markerAt) {
         if (rowCount() >= maxRows_) throw std::length_error("too many rows");
-        fields_.startRow();
+        rowStarts_.push(markerAt);
     }
+    /// Appends a row after the last, in a table that keeps its records itself.
+    void startRow();
+    /// Where the last row's record ends in the log: after the last item read of it.
+    void setRecordsEnd(std::uint64_t end) { recordsEnd_ = end; }
     /// The leftmost column whose caption holds the tag as "XX)", appended as "(nXX)" if none.
     TagColumn columnForTag(std::uint8_t tag) {
         if (tagColumns_[tag] != kUnknown) return {tagColumns_[tag], false};
@@ -111,10 +168,10 @@ public:
     /// Adds a field of the current row: finds (or appends) the column for its tag, stores the
     /// field there (a later field for the same column wins) and widens the column for its text,
     /// in that order, which no caller could get wrong. Throws NoCurrentRow before the first row.
-    /// With `padded`, FieldStore::kCopyPiece bytes after the field may be read.
-    void addField(std::uint8_t tag, std::span<const std::uint8_t> field, bool padded = false) {
+    /// A table that reads its log stores nothing: the field is where the log holds it.
+    void addField(std::uint8_t tag, std::span<const std::uint8_t> field) {
         const TagColumn column = columnForTag(tag);
-        storeCell(tag, field, padded);
+        storeCell(tag, field);
         // Only a field that could give the column a longer text is measured: after the first
         // rows hardly any can, and measuring every field was a fifth of the load. A column
         // whose longest text is still unknown has not counted its caption yet either.
@@ -142,9 +199,33 @@ private:
     /// Puts a field into the current row, under the column columnForTag gave its tag, which
     /// must have been asked first; a later field for the same column wins. Throws NoCurrentRow
     /// before the first row.
-    void storeCell(std::uint8_t tag, std::span<const std::uint8_t> field, bool padded) {
-        if (fields_.rowCount() == 0) throw NoCurrentRow();
-        fields_.append(tag, field, padded);
+    void storeCell(std::uint8_t tag, std::span<const std::uint8_t> field) {
+        if (rowStarts_.size() == 0) throw NoCurrentRow();
+        if (own_ != nullptr) appendOwnField(tag, field);
+    }
+    void appendOwnField(std::uint8_t tag, std::span<const std::uint8_t> field);
+
+    /// Large blocks for a pass over every row, read once each.
+    static constexpr RowReader::Sizes kPassSizes{std::size_t{1} << 20, 2, std::size_t{1} << 20};
+
+    /// Calls visit(tag, data) for each field of `row`, read through `reader`; false, with the
+    /// failure remembered, when the row cannot be read.
+    template <typename Visit> bool readRow(RowReader& reader, int row, Visit&& visit) const {
+        const auto at = static_cast<std::size_t>(row);
+        const std::uint64_t start = rowStarts_[at];
+        const std::uint64_t end = at + 1 < rowStarts_.size() ? rowStarts_[at + 1] : recordsEnd();
+        try {
+            reader.forEachField(*log_, start, end, marker_, visit);
+            return true;
+        } catch (const LogReadError& error) {
+            // The one place a row's read fails: the caller shows or writes nothing for it, and
+            // the owner reads the log anew.
+            if (!failure_) failure_ = RowReadFailure{error.position(), error.what()};
+            return false;
+        }
+    }
+    [[nodiscard]] std::uint64_t recordsEnd() const {
+        return own_ != nullptr ? own_->length() : recordsEnd_;
     }
 
     struct Column {
@@ -160,7 +241,13 @@ private:
     TagColumn findOrAppendColumnForTag(std::uint8_t tag);
 
     std::vector<Column> columns_;
-    FieldStore fields_;
+    std::shared_ptr<InputFile> log_;
+    MemoryFile* own_ = nullptr; ///< log_, when the table keeps its records itself
+    std::int32_t marker_ = -1;
+    RowIndex rowStarts_;
+    std::uint64_t recordsEnd_ = 0;
+    mutable RowReader reader_;
+    mutable std::optional<RowReadFailure> failure_;
     std::unordered_map<int, std::string> editedCaptions_;
     // Columns are only appended and captions never change, so a tag's leftmost match, once
     // found, stays its column for good.

@@ -13,8 +13,8 @@ class FailingInputFile final : public InputFile {
 public:
     FailingInputFile(std::unique_ptr<InputFile> file, std::uint64_t readableBytes, bool failsThere,
                      std::optional<std::uint64_t> size)
-        : file_(std::move(file)), readableLeft_(readableBytes), failsThere_(failsThere),
-          size_(size) {}
+        : file_(std::move(file)), readableLeft_(readableBytes), readableAt_(readableBytes),
+          failsThere_(failsThere), size_(size) {}
 
     ReadCount read(std::uint8_t* buffer, std::size_t capacity) override {
         if (readableLeft_ == 0) return {0, failsThere_};
@@ -24,6 +24,15 @@ public:
         return count;
     }
 
+    ReadCount readAt(std::uint64_t offset, std::uint8_t* buffer, std::size_t capacity) override {
+        // At offsets, the same bytes are there: those before the point, where reads fail or the
+        // file ends.
+        const std::uint64_t readable = readableAt_ > offset ? readableAt_ - offset : 0;
+        const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(capacity, readable));
+        const ReadCount count = wanted > 0 ? file_->readAt(offset, buffer, wanted) : ReadCount{};
+        return {count.bytes, count.failed || (failsThere_ && count.bytes < capacity)};
+    }
+
     std::optional<std::uint64_t> size() override { return size_ ? size_ : file_->size(); }
     std::optional<FileIdentity> identity() override { return file_->identity(); }
     std::optional<std::int64_t> written() override { return file_->written(); }
@@ -31,6 +40,7 @@ public:
 private:
     std::unique_ptr<InputFile> file_;
     std::uint64_t readableLeft_;
+    std::uint64_t readableAt_;
     bool failsThere_;
     std::optional<std::uint64_t> size_;
 };

@@ -193,6 +193,12 @@ private:
         std::optional<FileIdentity> identity() override { return file_->identity(); }
         std::optional<std::int64_t> written() override { return file_->written(); }
         bool seek(std::uint64_t offset) override { return file_->seek(offset); }
+        ReadCount readAt(std::uint64_t offset, std::uint8_t* buffer,
+                         std::size_t capacity) override {
+            const ReadCount count = file_->readAt(offset, buffer, capacity);
+            bytesRead_ += count.bytes;
+            return count;
+        }
 
     private:
         std::unique_ptr<InputFile> file_;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <random>
 #include <span>
 #include <stdexcept>
@@ -213,9 +215,9 @@ TEST(LogTable, EveryRowInOrderHoldsTheFieldsOfThatRowAlone) {
             ASSERT_EQ(row, next++);
             table.rowFields(row, expected);
             for (std::size_t column = 0; column < byColumn.size(); ++column) {
-                ASSERT_EQ(byColumn[column].data(), expected[column].data())
+                ASSERT_TRUE(std::ranges::equal(byColumn[column], expected[column]))
                     << "row " << row << ", column " << column;
-                ASSERT_EQ(byColumn[column].size(), expected[column].size())
+                ASSERT_EQ(byColumn[column].empty(), expected[column].empty())
                     << "row " << row << ", column " << column;
                 byColumn[column] = {};
             }

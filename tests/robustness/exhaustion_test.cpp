@@ -115,9 +115,10 @@ TEST(MemoryExhaustion, EndsTheLoadAsAFailureKeepingTheTableSoFar) {
 #ifdef QUILLET_ADDRESS_SANITIZER
     GTEST_SKIP() << "the address sanitizer reserves more address space than any limit allows";
 #else
-    // Nothing but record markers: every byte of the log asks the table for a new row.
+    // Nothing but record markers: every byte of the log asks the table for a new row, which
+    // costs its index a quarter byte: 12 MiB for the whole log, more than the room left.
     constexpr std::size_t kMarkers = std::size_t{48} << 20;
-    constexpr rlim_t kHeadroom = rlim_t{96} << 20;
+    constexpr rlim_t kHeadroom = rlim_t{6} << 20;
     TempDir dir;
     const std::string log =
         dir.write("markers.log", LogBytes().raw({1, 0}).raw(Bytes(kMarkers, 0xFF)).bytes());
