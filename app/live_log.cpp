@@ -52,6 +52,13 @@ void LiveLog::loaded(std::string definitionPath, const LoadResult& result) {
     definitionPath_ = std::move(definitionPath);
     logFileName_ = result.logFileName;
     resume_ = result.stopped ? std::nullopt : result.resume;
+    // A stopped table is watched too: its rows are read from the log as well.
+    watch_ = result.resume ? std::make_unique<LogFollower>(logFileName_, *result.resume) : nullptr;
+    following_ = false;
+    if (watch_ != nullptr)
+        timer_.Start(kWatchInterval);
+    else
+        timer_.Stop();
     TableState state = form_.State();
     state.stopped.reset();
     if (result.stopped)
@@ -60,7 +67,7 @@ void LiveLog::loaded(std::string definitionPath, const LoadResult& result) {
 }
 
 void LiveLog::toggleFollowing() {
-    if (follower_ != nullptr) {
+    if (following_) {
         stopFollowing();
         return;
     }
@@ -70,7 +77,7 @@ void LiveLog::toggleFollowing() {
                                 kApplicationTitle, MB_OK);
         return;
     }
-    if (!resume_) {
+    if (!resume_ || watch_ == nullptr) {
         Application->MessageBox("There is no log to follow.", kApplicationTitle, MB_OK);
         return;
     }
@@ -78,7 +85,7 @@ void LiveLog::toggleFollowing() {
 }
 
 void LiveLog::startFollowing() {
-    follower_ = std::make_unique<LogFollower>(logFileName_, *resume_);
+    following_ = true;
     timer_.Start(kFollowInterval);
     TableState state = form_.State();
     state.following = true;
@@ -86,27 +93,68 @@ void LiveLog::startFollowing() {
 }
 
 void LiveLog::stopFollowing() {
-    timer_.Stop();
-    follower_.reset();
+    following_ = false;
+    if (watch_ != nullptr)
+        timer_.Start(kWatchInterval);
+    else
+        timer_.Stop();
     TableState state = form_.State();
     state.following = false;
     form_.SetState(state);
 }
 
+void LiveLog::checkLog() {
+    if (watch_ != nullptr && !following_) look();
+}
+
+void LiveLog::readAnew() {
+    const bool wasQuiet = quietFailure_;
+    quietFailure_ = !load(definitionPath_, true, quietFailure_);
+    if (quietFailure_ && !following_ && !wasQuiet) {
+        // Said once; the table stays as it is, its unreadable rows empty, until F5.
+        watch_.reset();
+        timer_.Stop();
+    }
+}
+
 void LiveLog::look() {
-    // Long work reads the table: it must not change under it.
-    if (follower_ == nullptr || BusyWork::Running()) return;
+    // Long work reads the table: it must not change under it. Nor may a look start inside
+    // another, as the filter that a reread applies again would start one.
+    if (watch_ == nullptr || BusyWork::Running() || looking_) return;
+    looking_ = true;
+    struct Done {
+        bool& looking;
+        ~Done() { looking = false; }
+    } done{looking_};
     LogListModel& model = form_.Model();
+    if (model.table().readFailure()) {
+        readAnew();
+        return;
+    }
     const int rowsBefore = model.rowCount();
     const bool lastSelected = rowsBefore > 0 && form_.List->SelectedRow() == rowsBefore - 1;
-    const FollowUpdate update = follower_->check(model.table());
+    // A log that gained much while nobody looked is read as long work: never a long step of
+    // the timer. Made only once the reading has gone that far, so a small look costs nothing.
+    std::optional<BusyWork> work;
+    std::uint64_t startedAt = 0;
+    const LogFollower::Progress progress = [&](std::uint64_t position, std::uint64_t size) {
+        if (startedAt == 0) startedAt = position;
+        if (!work && position - startedAt >= kCatchUpBytes)
+            work.emplace("Following \u2013 " + shownText(logFileName_), loadProgressDelay);
+        if (!work) return true;
+        const double share = size > 0 ? static_cast<double>(position) / size : -1;
+        return work->Continue(share, [&] { return rowsSoFarText(model.table().rowCount()); });
+    };
+    const FollowUpdate update = watch_->check(model.table(), following_, progress);
+    const bool stopped = work && work->Stopped();
+    work.reset();
     switch (update.change) {
     case LogChange::None:
     case LogChange::Missing:
         return;
     case LogChange::Grew: {
         model.tableGrew(update.firstNewRow, update.firstNewColumn, update.lastRowChanged);
-        resume_ = follower_->resumePoint();
+        resume_ = watch_->resumePoint();
         quietFailure_ = false;
         if (TableState state = form_.State(); state.filter) {
             state.filter->shownRows = model.rowCount();
@@ -116,15 +164,24 @@ void LiveLog::look() {
         // As a tail of the log does: the selection on the last row goes on to the new last row.
         if (lastSelected && model.rowCount() > rowsBefore)
             form_.List->SelectRow(model.rowCount() - 1, -1);
+        // Esc during a long catch-up stops following; what was read stays.
+        if (stopped) stopFollowing();
         return;
     }
-    case LogChange::Shrank:
     case LogChange::Replaced:
+        // The open log still holds the table's rows: a table that is not followed shows them.
+        if (!following_) return;
+        [[fallthrough]];
+    case LogChange::Shrank:
     case LogChange::Rewritten:
         // Read anew, as F5 does; a failure says so once for this change of the file.
-        quietFailure_ = !load(definitionPath_, true, quietFailure_);
+        readAnew();
         return;
     case LogChange::Corrupted:
+        if (!following_) {
+            readAnew();
+            return;
+        }
         stopFollowing();
         Application->MessageBox(kCorruptedMessage, kMessageCaption, MB_OK);
         return;
@@ -169,7 +226,7 @@ bool LiveLog::load(const std::string& definitionPath, bool keepPlace, bool quiet
     // A failure has told the user why; a stop was the user's own wish. Either keeps the table.
     if (result.outcome != LoadOutcome::Filled || result.stopped) return false;
 
-    const bool following = follower_ != nullptr;
+    const bool following = following_;
     std::optional<FilterRequest> filter;
     int selected = -1;
     TListView::ScrollPlace scroll;

@@ -5,6 +5,7 @@
 #include "platform/timer.h"
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +21,12 @@ class LiveLog {
 public:
     /// How often a followed log is looked at.
     static constexpr std::chrono::milliseconds kFollowInterval{500};
+    /// How often a log that is shown but not followed is looked at: its rows are read from it
+    /// when they are shown, so a log cut short or written anew must be read anew soon.
+    static constexpr std::chrono::milliseconds kWatchInterval{1000};
+    /// A followed log that gained more than this since the last look is read as long work,
+    /// with progress and Esc, rather than in one step of the timer.
+    static constexpr std::uint64_t kCatchUpBytes = std::uint64_t{8} << 20;
 
     explicit LiveLog(TMainForm& form);
     ~LiveLog();
@@ -37,8 +44,12 @@ public:
     /// one, with a fresh place. False, showing the table as it was, when it could not be opened.
     bool openDefinition(const std::string& path);
 
-    /// Looks at the followed log once, as the timer does.
+    /// Looks at the log once, as the timer does: a followed log is read on; one that is shown is
+    /// read anew when it no longer holds what the table was made of.
     void look();
+
+    /// Makes sure the table's log still holds its rows before a command reads many of them.
+    void checkLog();
 
 private:
     /// Loads `definitionPath` into a table of its own and shows it if the load read the whole
@@ -47,12 +58,18 @@ private:
     bool load(const std::string& definitionPath, bool keepPlace, bool quiet);
     void startFollowing();
     void stopFollowing();
+    /// Reads the log anew as F5 does after it changed under its table; a failure is told once,
+    /// and a table that is not followed is then no longer looked at until it is loaded again.
+    void readAnew();
 
     TMainForm& form_;
     std::string definitionPath_;
     std::string logFileName_;
     std::optional<ResumePoint> resume_;
-    std::unique_ptr<LogFollower> follower_;
+    /// Looks at the log the table reads its rows from, and reads it on while it is followed.
+    std::unique_ptr<LogFollower> watch_;
+    bool following_ = false;
+    bool looking_ = false;
     TTimer timer_;
     /// A reload that a change of the log asked for failed: no message again until it works.
     bool quietFailure_ = false;

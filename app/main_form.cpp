@@ -24,6 +24,7 @@ TMainForm::TMainForm() : TForm("TMainForm"), List(FindListView("List")) {
     List->RunFitting = [this](std::span<const int> columns, const TListView::RowWork& work) {
         return commands_->runFitting(columns, work);
     };
+    List->BeforeCopy = [this] { live_->checkLog(); };
     OnFileDropped = [this](const std::string& path) { live_->openDefinition(path); };
     try {
         WindowLoadHost host(loadProgressDelay);
@@ -38,6 +39,7 @@ TMainForm::TMainForm() : TForm("TMainForm"), List(FindListView("List")) {
         // The model ends with this construction; the window, which outlives it, lets it go.
         List->OnCommand = nullptr;
         List->RunFitting = nullptr;
+        List->BeforeCopy = nullptr;
         OnFileDropped = nullptr;
         List->SetModel(nullptr);
         throw;
@@ -54,6 +56,7 @@ TMainForm::~TMainForm() {
     // The window outlives this part of the form, so it stops showing the model first.
     List->OnCommand = nullptr;
     List->RunFitting = nullptr;
+    List->BeforeCopy = nullptr;
     OnFileDropped = nullptr;
     List->SetModel(nullptr);
     if (MainForm == this) MainForm = nullptr;

@@ -88,6 +88,7 @@ void ViewerCommands::openFind() {
 
 void ViewerCommands::findNext(const FindRequest& request) {
     lastFind_ = request;
+    form_.Live().checkLog();
     LogListModel& model = form_.Model();
     std::optional<LogListModel::Found> found;
     {
@@ -133,6 +134,7 @@ void ViewerCommands::goToRow() {
 }
 
 void ViewerCommands::applyFilter(const FilterRequest& request) {
+    form_.Live().checkLog();
     LogListModel& model = form_.Model();
     // The selected row stays selected where the filter still shows it.
     const int selected = form_.List->SelectedRow();
@@ -172,6 +174,7 @@ void ViewerCommands::removeFilter() {
 }
 
 bool ViewerCommands::runFitting(std::span<const int> columns, const TListView::RowWork& work) {
+    form_.Live().checkLog();
     const LogListModel& model = form_.Model();
     const int rows = model.rowCount();
     const auto count = static_cast<int>(columns.size());

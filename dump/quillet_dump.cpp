@@ -323,6 +323,18 @@ int dump(int argc, char** argv) {
         return kFailed;
     }
     if (!sink.finish()) endForWriteError(sink.error(), loadFailure);
+    if (const auto& failure = table.readFailure()) {
+        // Rows are read from the log as they are written: one that no longer holds them (cut
+        // short or written anew meanwhile, or a disk that fails) ends the table there.
+        std::cerr << loadFailure
+                  << quillet::LoadDiagnostic{quillet::FailureKind::UnreadableLog,
+                                             result.logFileName, 0, failure->position,
+                                             failure->reason}
+                         .text()
+                  << "\nquillet-dump: the log changed or could not be read while the table was "
+                     "written\n";
+        return kFailed;
+    }
 
     switch (result.outcome) {
     case quillet::LoadOutcome::Filled:

@@ -451,7 +451,9 @@ template <typename Format, bool kFiltered>
     std::vector<Field> fields(renderings.size());
     std::size_t next = 0; // in `kept`
     int written = 0;
+    int passed = 0; // the whole table's rows: a row the log no longer holds ends the pass
     table.forEachRow(fields, [&](int row, std::span<Field> rowFields) {
+        ++passed;
         int place = row; // what comes before a row depends on whether one came
         if constexpr (kFiltered) {
             if (next >= kept->size() || (*kept)[next] != row) {
@@ -477,7 +479,7 @@ template <typename Format, bool kFiltered>
             return writeCell<Format>(p, encode, renderings[column], field);
         });
     });
-    return kFiltered ? written : table.rowCount();
+    return kFiltered ? written : passed;
 }
 
 template <typename Format>

@@ -14,7 +14,7 @@ namespace quillet {
 LogFollower::LogFollower(std::string logPath, ResumePoint resume, FileLayer& files)
     : logPath_(std::move(logPath)), resume_(std::move(resume)), files_(files) {}
 
-FollowUpdate LogFollower::check(LogTable& table) {
+FollowUpdate LogFollower::check(LogTable& table, bool readNew, const Progress& progress) {
     FollowUpdate update;
     update.firstNewRow = table.rowCount();
     update.firstNewColumn = table.columnCount();
@@ -32,12 +32,14 @@ FollowUpdate LogFollower::check(LogTable& table) {
     } else if (status->size < resume_.readTo) {
         update.change = LogChange::Shrank;
     } else if (status->size > resume_.readTo) {
-        update.change = readOn(table, status->size, update);
+        unread_ = status->size - resume_.readTo;
+        update.change = readOn(table, status->size, readNew, progress, update);
     } else if (status->written && resume_.written && *status->written != *resume_.written) {
         // Written without growing: in place, or cut and written again to the same size. The
         // bytes held from the reading tell which; a mere touch changes nothing.
-        update.change = readOn(table, status->size, update);
+        update.change = readOn(table, status->size, readNew, progress, update);
     }
+    if (status && status->size <= resume_.readTo) unread_ = 0;
     // The time was asked before any reading, so a write during this look shows at the next.
     if (update.change == LogChange::None || update.change == LogChange::Grew)
         resume_.written = status->written;
@@ -59,20 +61,25 @@ LogChange LogFollower::compareHeldBytes(BinaryFile& log) const {
     return LogChange::None;
 }
 
-LogChange LogFollower::readOn(LogTable& table, std::uint64_t size, FollowUpdate& update) {
+LogChange LogFollower::readOn(LogTable& table, std::uint64_t size, bool readNew,
+                              const Progress& progress, FollowUpdate& update) {
     std::optional<BinaryFile> log;
     try {
         log.emplace(logPath_, files_);
         if (!log->isOpen()) return LogChange::Missing;
         if (const LogChange change = compareHeldBytes(*log); change != LogChange::None)
             return change;
-        if (size == resume_.readTo) return LogChange::None;
+        if (size == resume_.readTo || !readNew) return LogChange::None;
+        if (progress) {
+            log->onRefill([&](std::uint64_t position) { return progress(position, size); });
+        }
         if (size < resume_.resumeAt) {
             // A log that is still writing its header: no item yet.
             resume_.readTo = size;
             return LogChange::Grew;
         }
         update.lastRowChanged = continueRecords(*log, table, resume_);
+        unread_ = size > resume_.readTo ? size - resume_.readTo : 0;
         return LogChange::Grew;
     } catch (...) {
         // The one place a look's failures end: like the load's, it keeps why and where, and

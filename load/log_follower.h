@@ -4,6 +4,8 @@
 #include "load/load_diagnostic.h"
 #include "logfile/record_reader.h"
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 namespace quillet {
@@ -41,16 +43,27 @@ public:
     /// Follows the log at `logPath` from `resume`, where a load of it into the table ended.
     LogFollower(std::string logPath, ResumePoint resume, FileLayer& files = systemFiles());
 
+    /// How far a look's reading has come: the offset reached and the log's size. Returning
+    /// false stops the reading at the next item; the next look reads on from there.
+    using Progress = std::function<bool(std::uint64_t position, std::uint64_t size)>;
+
     /// Looks at the log and reads into `table` what it gained since the last look. Once
     /// Corrupted, every later look says so again, with the same diagnostic, and reads nothing.
-    [[nodiscard]] FollowUpdate check(LogTable& table);
+    /// Without `readNew`, a log that grew with the bytes read before unchanged counts as None
+    /// and nothing new is read: what a table that is shown but not followed needs to know.
+    [[nodiscard]] FollowUpdate check(LogTable& table, bool readNew = true,
+                                     const Progress& progress = {});
+
+    /// How many bytes the log has beyond those read, as the system said at the last look.
+    [[nodiscard]] std::uint64_t unreadBytes() const { return unread_; }
 
     /// Where reading goes on at the next look.
     [[nodiscard]] const ResumePoint& resumePoint() const { return resume_; }
 
 private:
     /// Reads the log, which has grown to `size`, on from the resume point.
-    [[nodiscard]] LogChange readOn(LogTable& table, std::uint64_t size, FollowUpdate& update);
+    [[nodiscard]] LogChange readOn(LogTable& table, std::uint64_t size, bool readNew,
+                                   const Progress& progress, FollowUpdate& update);
     /// Whether the open log still holds the bytes read before where they were: Replaced or
     /// Rewritten when not, None when it does.
     [[nodiscard]] LogChange compareHeldBytes(BinaryFile& log) const;
@@ -59,6 +72,7 @@ private:
     ResumePoint resume_;
     FileLayer& files_;
     LoadDiagnostic failure_;
+    std::uint64_t unread_ = 0;
 };
 
 } // namespace quillet

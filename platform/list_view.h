@@ -71,6 +71,10 @@ public:
     /// returns; without it the fit runs to its end.
     std::function<bool(std::span<const int> columns, const RowWork& work)> RunFitting;
 
+    /// Called before the list copies rows, so that the program can make sure what the model
+    /// reads is still there.
+    std::function<void()> BeforeCopy;
+
     /// The window system's side, for the platform layer and its tests.
     [[nodiscard]] backend::ListWindow& Window() const { return window_; }
 
@@ -146,10 +150,9 @@ inline int TListItems::Count() const {
 template <typename List> void carryOut(List& list, TListView& view, ListCommand command) {
     switch (command) {
     case ListCommand::Copy:
-        list.copy(false);
-        break;
     case ListCommand::CopyWithCaptions:
-        list.copy(true);
+        if (view.BeforeCopy) view.BeforeCopy();
+        list.copy(command == ListCommand::CopyWithCaptions);
         break;
     case ListCommand::FitAllColumns:
         list.fitAllColumns();
