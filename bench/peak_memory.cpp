@@ -14,6 +14,19 @@
 
 namespace {
 
+/// The program's own resident memory now (not the page cache's copy of the log), in kilobytes.
+[[nodiscard]] long anonymousResidentKilobytes() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr) return -1;
+    char line[256];
+    long kilobytes = -1;
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+        if (std::sscanf(line, "RssAnon: %ld", &kilobytes) == 1) break;
+    }
+    std::fclose(status);
+    return kilobytes;
+}
+
 [[nodiscard]] long peakResidentKilobytes() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -26,11 +39,13 @@ void report(const char* mode, const quillet::bench::BenchLog& log, std::uint64_t
             Clock::time_point start) {
     const std::chrono::duration<double> seconds = Clock::now() - start;
     const long peak = peakResidentKilobytes();
+    const long anonymous = anonymousResidentKilobytes();
     std::printf("mode=%s log_bytes=%llu records=%llu seconds=%.4f peak_kb=%ld "
-                "peak_per_log_byte=%.3f\n",
+                "peak_per_log_byte=%.3f anon_kb=%ld anon_per_log_byte=%.4f\n",
                 mode, static_cast<unsigned long long>(log.logBytes),
                 static_cast<unsigned long long>(records), seconds.count(), peak,
-                peak * 1024.0 / static_cast<double>(log.logBytes));
+                peak * 1024.0 / static_cast<double>(log.logBytes), anonymous,
+                anonymous * 1024.0 / static_cast<double>(log.logBytes));
 }
 
 } // namespace

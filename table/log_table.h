@@ -115,26 +115,55 @@ public:
         // would then be read again for every field.
         std::span<const std::uint8_t>* const byColumn = fields.data();
         const int* const tagColumns = tagColumns_.data();
-        RowReader reader(kPassSizes);
-        const int rows = rowCount();
-        for (int row = 0; row < rows; ++row) {
-            const bool read =
-                readRow(reader, row, [&](std::uint8_t tag, std::span<const std::uint8_t> data) {
-                    byColumn[tagColumns[tag]] = data;
-                });
-            if (!read) {
-                for (auto& field : fields)
-                    field = {};
-                return false;
-            }
+        const auto visit = [&](std::uint8_t tag, std::span<const std::uint8_t> data) {
+            byColumn[tagColumns[tag]] = data;
+        };
+        const auto write = [&](int row) {
             if constexpr (std::is_same_v<
                               std::invoke_result_t<WriteRow&, int,
                                                    std::span<std::span<const std::uint8_t>>>,
                               bool>) {
-                if (!writeRow(row, fields)) return true;
+                return writeRow(row, fields);
             } else {
                 writeRow(row, fields);
+                return true;
             }
+        };
+        // The rows are read a piece of the log at a time, each piece ending where a row does,
+        // and walked where they lie: a row costs no search for its place.
+        std::vector<std::uint8_t> piece(kPassPiece + kReadableAfterField);
+        std::vector<std::uint64_t> ends;
+        RowReader reader(kPassSizes);
+        const int rows = rowCount();
+        int row = 0;
+        try {
+            while (row < rows) {
+                const std::uint64_t start = rowStarts_[static_cast<std::size_t>(row)];
+                ends.clear();
+                for (int next = row; next < rows && ends.size() < kPassRows; ++next) {
+                    const std::uint64_t end = rowEnd(next);
+                    if (end - start > kPassPiece) break;
+                    ends.push_back(end);
+                }
+                if (ends.empty()) {
+                    // A record longer than a piece, read on its own.
+                    if (!readRow(reader, row, visit)) return clearAndFail(fields);
+                    if (!write(row++)) return true;
+                    continue;
+                }
+                RowReader::readWhole(*log_, start, piece.data(),
+                                     static_cast<std::size_t>(ends.back() - start));
+                std::uint64_t at = start;
+                for (const std::uint64_t end : ends) {
+                    RowReader::walkRecord(piece.data() + (at - start),
+                                          static_cast<std::size_t>(end - at), at, marker_, visit);
+                    if (!write(row++)) return true;
+                    at = end;
+                }
+            }
+        } catch (const LogReadError& error) {
+            if (!failure_) failure_ = RowReadFailure{error.position(), error.what()};
+            return clearAndFail(fields);
         }
         return true;
     }
@@ -205,15 +234,27 @@ private:
     }
     void appendOwnField(std::uint8_t tag, std::span<const std::uint8_t> field);
 
-    /// Large blocks for a pass over every row, read once each.
-    static constexpr RowReader::Sizes kPassSizes{std::size_t{1} << 20, 2, std::size_t{1} << 20};
+    /// A pass over every row reads the log in pieces of this size, each at most kPassRows rows.
+    static constexpr std::size_t kPassPiece = std::size_t{1} << 20;
+    static constexpr std::size_t kPassRows = 65536;
+    /// For a record longer than a piece.
+    static constexpr RowReader::Sizes kPassSizes{kPassPiece, 1, kPassPiece};
+
+    [[nodiscard]] std::uint64_t rowEnd(int row) const {
+        const auto next = static_cast<std::size_t>(row) + 1;
+        return next < rowStarts_.size() ? rowStarts_[next] : recordsEnd();
+    }
+    static bool clearAndFail(std::span<std::span<const std::uint8_t>> fields) {
+        for (auto& field : fields)
+            field = {};
+        return false;
+    }
 
     /// Calls visit(tag, data) for each field of `row`, read through `reader`; false, with the
     /// failure remembered, when the row cannot be read.
     template <typename Visit> bool readRow(RowReader& reader, int row, Visit&& visit) const {
-        const auto at = static_cast<std::size_t>(row);
-        const std::uint64_t start = rowStarts_[at];
-        const std::uint64_t end = at + 1 < rowStarts_.size() ? rowStarts_[at + 1] : recordsEnd();
+        const std::uint64_t start = rowStarts_[static_cast<std::size_t>(row)];
+        const std::uint64_t end = rowEnd(row);
         try {
             reader.forEachField(*log_, start, end, marker_, visit);
             return true;

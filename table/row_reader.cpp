@@ -32,17 +32,13 @@ void RowReader::notTheRecord(std::uint64_t position) {
     throw LogReadError(position, "the log no longer holds the record read there");
 }
 
-namespace {
-
-/// Reads `count` bytes at `offset` whole, or throws: too few mean the log was cut short.
-void readWhole(InputFile& log, std::uint64_t offset, std::uint8_t* out, std::size_t count) {
+void RowReader::readWhole(InputFile& log, std::uint64_t offset, std::uint8_t* out,
+                          std::size_t count) {
     const ReadCount read = log.readAt(offset, out, count);
     if (read.failed) throw LogReadError(offset + read.bytes);
     if (read.bytes < count)
         throw LogReadError(offset + read.bytes, "the log ended before a row it held");
 }
-
-} // namespace
 
 const std::uint8_t* RowReader::whole(InputFile& log, std::uint64_t start, std::uint64_t end) {
     const std::size_t length = static_cast<std::size_t>(end - start);

@@ -48,9 +48,7 @@ public:
                       Visit&& visit) {
         if (end - start <= sizes_.largestWhole) {
             const std::uint8_t* bytes = whole(log, start, end);
-            const std::size_t length = static_cast<std::size_t>(end - start);
-            checkMarker(bytes, length, start, marker);
-            walk(bytes, 1, length, true, start, marker, visit);
+            walkRecord(bytes, static_cast<std::size_t>(end - start), start, marker, visit);
             return;
         }
         readInPieces(
@@ -60,6 +58,20 @@ public:
 
     /// Forgets the bytes read so far: the log changed, or grew past a block read before.
     void forget();
+
+    /// Calls visit(tag, data) for each field of the record held whole in bytes[0, length), which
+    /// lay at `offset` in the log; throws LogReadError as forEachField does.
+    template <typename Visit>
+    static void walkRecord(const std::uint8_t* bytes, std::size_t length, std::uint64_t offset,
+                           std::int32_t marker, Visit& visit) {
+        checkMarker(bytes, length, offset, marker);
+        walk(bytes, 1, length, true, offset, marker, visit);
+    }
+
+    /// Reads `count` bytes at `offset` whole, or throws LogReadError: too few mean the log was
+    /// cut short.
+    static void readWhole(InputFile& log, std::uint64_t offset, std::uint8_t* out,
+                          std::size_t count);
 
 private:
     struct CachedBlock;
