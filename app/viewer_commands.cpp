@@ -149,7 +149,9 @@ void ViewerCommands::applyFilter(const FilterRequest& request) {
                          });
         if (!filtered) return; // stopped: what was shown stays
     } catch (const std::bad_alloc&) {
-        model.showAllRows();
+        // The rows shown before go too, to give the memory back: every row shows, and so the
+        // caption names no filter.
+        removeFilter();
         tell("There is not enough memory for this filter.");
         return;
     }
