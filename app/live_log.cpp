@@ -94,8 +94,9 @@ void LiveLog::stopFollowing() {
 }
 
 void LiveLog::look() {
-    // Long work reads the table: it must not change under it.
-    if (follower_ == nullptr || BusyWork::Running()) return;
+    // Long work reads the table, and a modal dialog was opened over it: it must not change
+    // under either. The next tick looks again.
+    if (follower_ == nullptr || BusyWork::Refusing()) return;
     LogListModel& model = form_.Model();
     const int rowsBefore = model.rowCount();
     const bool lastSelected = rowsBefore > 0 && form_.List->SelectedRow() == rowsBefore - 1;

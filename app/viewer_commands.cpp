@@ -80,8 +80,9 @@ void ViewerCommands::run(ListCommand command) {
 
 void ViewerCommands::openFind() {
     if (findWindow_ == nullptr) {
-        findWindow_ = std::make_unique<TFindWindow>(
-            form_, [this](const FindRequest& request) { findNext(request); });
+        findWindow_ = std::make_unique<TFindWindow>(form_, [this](const FindRequest& request) {
+            if (!BusyWork::Refusing()) findNext(request);
+        });
     }
     findWindow_->Show(lastFind_.value_or(FindRequest{}));
 }
