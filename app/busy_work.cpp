@@ -1,5 +1,6 @@
 #include "app/busy_work.h"
 
+#include "platform/dialogs.h"
 #include "platform/progress_window.h"
 
 namespace quillet {
@@ -13,6 +14,10 @@ BusyWork::BusyWork(std::string caption, std::chrono::milliseconds progressDelay,
 
 BusyWork::~BusyWork() {
     --running_;
+}
+
+bool BusyWork::Refusing() {
+    return Running() || ModalDialogShown();
 }
 
 bool BusyWork::Continue(double share, const std::function<std::string()>& text) {

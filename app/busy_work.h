@@ -42,6 +42,11 @@ public:
     /// Whether long work runs now: what a timer must not change under it.
     [[nodiscard]] static bool Running() { return running_ > 0; }
 
+    /// Whether what the user or a timer asks for now must wait: long work runs, which it would
+    /// start inside, or a modal dialog waits for the user over the table as it is. Every command,
+    /// dropped file and look at a followed log asks this first and is refused while it holds.
+    [[nodiscard]] static bool Refusing();
+
 private:
     using Clock = std::chrono::steady_clock;
 

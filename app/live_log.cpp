@@ -118,9 +118,10 @@ void LiveLog::readAnew() {
 }
 
 void LiveLog::look() {
-    // Long work reads the table: it must not change under it. Nor may a look start inside
-    // another, as the filter that a reread applies again would start one.
-    if (watch_ == nullptr || BusyWork::Running() || looking_) return;
+    // Long work reads the table, and a modal dialog was opened over it: it must not change
+    // under either; the next tick looks again. Nor may a look start inside another, as the
+    // filter that a reread applies again would start one.
+    if (watch_ == nullptr || BusyWork::Refusing() || looking_) return;
     looking_ = true;
     struct Done {
         bool& looking;

@@ -1,5 +1,6 @@
 #include "app/main_form.h"
 
+#include "app/busy_work.h"
 #include "app/live_log.h"
 #include "app/viewer_commands.h"
 #include "app/window_load_host.h"
@@ -20,12 +21,20 @@ TMainForm::TMainForm() : TForm("TMainForm"), List(FindListView("List")) {
     List->SetModel(&model_);
     commands_ = std::make_unique<ViewerCommands>(*this);
     live_ = std::make_unique<LiveLog>(*this);
-    List->OnCommand = [this](ListCommand command) { commands_->run(command); };
-    List->RunFitting = [this](std::span<const int> columns, const TListView::RowWork& work) {
-        return commands_->runFitting(columns, work);
+    // The input hold keeps the user's input from these while long work runs; what reaches them
+    // by another way (a message sent to the window, a box's own loop) is refused all the same.
+    List->OnCommand = [this](ListCommand command) {
+        if (!BusyWork::Refusing()) commands_->run(command);
     };
-    List->BeforeCopy = [this] { live_->checkLog(); };
-    OnFileDropped = [this](const std::string& path) { live_->openDefinition(path); };
+    List->RunFitting = [this](std::span<const int> columns, const TListView::RowWork& work) {
+        return !BusyWork::Refusing() && commands_->runFitting(columns, work);
+    };
+    OnFileDropped = [this](const std::string& path) {
+        if (!BusyWork::Refusing()) live_->openDefinition(path);
+    };
+    List->BeforeCopy = [this] {
+        if (!BusyWork::Refusing()) live_->checkLog();
+    };
     try {
         WindowLoadHost host(loadProgressDelay);
         List->BeginUpdate();

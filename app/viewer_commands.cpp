@@ -80,8 +80,9 @@ void ViewerCommands::run(ListCommand command) {
 
 void ViewerCommands::openFind() {
     if (findWindow_ == nullptr) {
-        findWindow_ = std::make_unique<TFindWindow>(
-            form_, [this](const FindRequest& request) { findNext(request); });
+        findWindow_ = std::make_unique<TFindWindow>(form_, [this](const FindRequest& request) {
+            if (!BusyWork::Refusing()) findNext(request);
+        });
     }
     findWindow_->Show(lastFind_.value_or(FindRequest{}));
 }
@@ -151,7 +152,9 @@ void ViewerCommands::applyFilter(const FilterRequest& request) {
                          });
         if (!filtered) return; // stopped: what was shown stays
     } catch (const std::bad_alloc&) {
-        model.showAllRows();
+        // The rows shown before go too, to give the memory back: every row shows, and so the
+        // caption names no filter.
+        removeFilter();
         tell("There is not enough memory for this filter.");
         return;
     }

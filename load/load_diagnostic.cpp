@@ -1,10 +1,13 @@
 #include "load/load_diagnostic.h"
 
 #include "fields/hex.h"
+#include "io/binary_file.h"
 #include "logdef/definition_reader.h"
 #include "logdef/log_definition.h"
+#include "logfile/record_reader.h"
 
 #include <algorithm>
+#include <new>
 
 namespace quillet {
 
@@ -94,6 +97,26 @@ std::string logPlace(std::string_view logFileName, std::uint64_t position) {
 LoadDiagnostic definitionDiagnostic(std::string_view definitionPath, const DefinitionError& error) {
     return {FailureKind::MalformedDefinition, std::string(definitionPath), error.line(),
             std::nullopt, error.what()};
+}
+
+LoadDiagnostic failureDiagnostic(const std::exception_ptr& failure, std::string_view file,
+                                 std::optional<std::uint64_t> reached) {
+    const std::string name(file);
+    try {
+        std::rethrow_exception(failure);
+    } catch (const DefinitionError& error) {
+        return definitionDiagnostic(file, error);
+    } catch (const LogFormatError& error) {
+        return {FailureKind::MalformedLog, name, 0, error.position(), error.what()};
+    } catch (const LogReadError& error) {
+        return {FailureKind::UnreadableLog, name, 0, error.position(), error.what()};
+    } catch (const std::bad_alloc&) {
+        return {FailureKind::OutOfMemory, name, 0, reached, "the memory ran out"};
+    } catch (const std::exception& error) {
+        return {FailureKind::Other, name, 0, reached, error.what()};
+    } catch (...) {
+        return {FailureKind::Other, name, 0, reached, "an unknown failure"};
+    }
 }
 
 LoadDiagnostic versionDiagnostic(const LogDefinition& definition, const VersionBytes& found) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,6 +60,14 @@ struct LoadDiagnostic {
 /// Why and where `error` rejected the definition at `definitionPath`.
 [[nodiscard]] LoadDiagnostic definitionDiagnostic(std::string_view definitionPath,
                                                   const DefinitionError& error);
+
+/// Why and where `failure`, an exception that ended the reading of `file`, stopped it: in the
+/// definition, or in the log (named as the definition names it) at the byte `reached`, which the
+/// reading had come to; an exception that knows its own line or byte says that one instead. The
+/// load and the follower both tell their failures by it.
+[[nodiscard]] LoadDiagnostic failureDiagnostic(const std::exception_ptr& failure,
+                                               std::string_view file,
+                                               std::optional<std::uint64_t> reached);
 
 /// The version bytes the log's header holds (fewer in a log that short) against the ones
 /// `definition` wants, at the log's byte 0: "version bytes 01 02, the definition wants 01 00".

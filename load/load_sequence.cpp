@@ -63,33 +63,6 @@ LoadOutcome loadSteps(const std::string& definitionPath, LogTable& table, LoadHo
     return LoadOutcome::Filled;
 }
 
-/// Why and where the failure being handled stopped the load.
-LoadDiagnostic failureDiagnostic(const std::string& definitionPath, const LoadState& state) {
-    try {
-        throw;
-    } catch (const DefinitionError& error) {
-        return definitionDiagnostic(definitionPath, error);
-    } catch (const LogFormatError& error) {
-        return {FailureKind::MalformedLog, state.definition.logFileName, 0, error.position(),
-                error.what()};
-    } catch (const LogReadError& error) {
-        return {FailureKind::UnreadableLog, state.definition.logFileName, 0, error.position(),
-                error.what()};
-    } catch (const std::bad_alloc&) {
-        if (state.log && state.log->isOpen())
-            return {FailureKind::OutOfMemory, state.definition.logFileName, 0,
-                    state.log->position(), "the memory ran out"};
-        return {FailureKind::OutOfMemory, definitionPath, 0, std::nullopt, "the memory ran out"};
-    } catch (const std::exception& error) {
-        if (state.log && state.log->isOpen())
-            return {FailureKind::Other, state.definition.logFileName, 0, state.log->position(),
-                    error.what()};
-        return {FailureKind::Other, definitionPath, 0, std::nullopt, error.what()};
-    } catch (...) {
-        return {FailureKind::Other, definitionPath, 0, std::nullopt, "an unknown failure"};
-    }
-}
-
 } // namespace
 
 int stoppedPercent(const StoppedLoad& stopped) {
@@ -124,7 +97,11 @@ LoadResult runLoad(const std::string& definitionPath, LogTable& table, LoadHost&
         // The one place every failure of the load ends, whatever threw it; it keeps why and
         // where for those who write definitions, while the user sees the one message.
         reserve.reset();
-        result.diagnostic = failureDiagnostic(definitionPath, state);
+        // In the log once it is open, at the byte read to; in the definition before.
+        const bool inLog = state.log && state.log->isOpen();
+        result.diagnostic = failureDiagnostic(
+            std::current_exception(), inLog ? state.definition.logFileName : definitionPath,
+            inLog ? std::optional<std::uint64_t>(state.log->position()) : std::nullopt);
         host.showMessage(kCorruptedMessage, kMessageCaption);
         host.requestEnd();
         result.outcome = LoadOutcome::Corrupted;

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <new>
 #include <optional>
 #include <vector>
 
@@ -82,21 +81,12 @@ LogChange LogFollower::readOn(LogTable& table, std::uint64_t size, bool readNew,
         unread_ = size > resume_.readTo ? size - resume_.readTo : 0;
         return LogChange::Grew;
     } catch (...) {
-        // The one place a look's failures end: like the load's, it keeps why and where, and
-        // the rows read before the failure stay in the table.
-        try {
-            throw;
-        } catch (const LogFormatError& error) {
-            failure_ = {FailureKind::MalformedLog, logPath_, 0, error.position(), error.what()};
-        } catch (const LogReadError& error) {
-            failure_ = {FailureKind::UnreadableLog, logPath_, 0, error.position(), error.what()};
-        } catch (const std::exception& error) {
-            failure_ = {FailureKind::Other, logPath_, 0,
-                        log ? std::optional<std::uint64_t>(log->position()) : std::nullopt,
-                        error.what()};
-        } catch (...) {
-            failure_ = {FailureKind::Other, logPath_, 0, std::nullopt, "an unknown failure"};
-        }
+        // The one place a look's failures end: like the load's, it keeps why and where, where
+        // being as far as the reading of the log has come over every look, and the rows read
+        // before the failure stay in the table.
+        const std::uint64_t reached =
+            std::max(resume_.readTo, log ? log->position() : std::uint64_t{0});
+        failure_ = failureDiagnostic(std::current_exception(), logPath_, reached);
         update.diagnostic = failure_;
         return LogChange::Corrupted;
     }

@@ -15,6 +15,25 @@ namespace backend {
 class FindDialog;
 }
 
+/// Whether a modal dialog or box of the program (Open, Go To Row, Filter, a message box) waits
+/// for the user: what it was opened over must not change under it, so a timer starts no work.
+/// The Find window, which is modeless, does not count.
+[[nodiscard]] bool ModalDialogShown();
+
+namespace backend {
+
+/// Counts a modal dialog as shown for as long as it lives: each backend holds one around every
+/// modal loop it runs, so that ModalDialogShown answers the same on both.
+class ModalDialogScope {
+public:
+    ModalDialogScope();
+    ModalDialogScope(const ModalDialogScope&) = delete;
+    ModalDialogScope& operator=(const ModalDialogScope&) = delete;
+    ~ModalDialogScope();
+};
+
+} // namespace backend
+
 /// What the Find window asks for.
 struct FindRequest {
     std::string text; ///< UTF-8

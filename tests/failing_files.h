@@ -3,6 +3,7 @@
 #include "io/file_layer.h"
 
 #include <cstdint>
+#include <exception>
 #include <map>
 #include <set>
 #include <string>
@@ -20,6 +21,10 @@ public:
     /// Every read of `path` after its first `goodBytes` bytes fails; the read that reaches that
     /// point returns the bytes before it.
     void failReadsAfter(const std::string& path, std::uint64_t goodBytes);
+    /// Every read of `path` after its first `goodBytes` bytes throws `failure`, as a read that
+    /// runs out of memory does; the read that reaches that point returns the bytes before it.
+    void throwFromReadsAfter(const std::string& path, std::uint64_t goodBytes,
+                             std::exception_ptr failure);
     /// `path` ends after its first `keptBytes` bytes, as if another program cut it short once it
     /// was opened: its size still says how long it was.
     void cutShortAfter(const std::string& path, std::uint64_t keptBytes);
@@ -31,6 +36,7 @@ public:
 private:
     std::set<std::string> refused_;
     std::map<std::string, std::uint64_t> goodBytes_;
+    std::map<std::string, std::pair<std::uint64_t, std::exception_ptr>> throwing_;
     std::map<std::string, std::uint64_t> keptBytes_;
     std::map<std::string, std::uint64_t> sizeAtOpen_;
 };

@@ -1,4 +1,5 @@
 #include "failing_files.h"
+#include "io/binary_file.h"
 #include "load/log_follower.h"
 #include "load_fixture.h"
 
@@ -8,10 +9,17 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <optional>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+namespace quillet {
+/// As the load's tests print a diagnostic: its text.
+void PrintTo(const LoadDiagnostic& diagnostic, std::ostream* out);
+} // namespace quillet
 
 namespace quillet::test {
 namespace {
@@ -359,6 +367,67 @@ TEST_F(LogFollowing, TellsALogThatWasCutReplacedOrWrittenAnewOrThatBreaksItsForm
             EXPECT_EQ(shown(table), before);
         }
     }
+}
+
+/// A failure of the reading says why and where the same way whether the load or a look at the
+/// followed log met it: one rule over both.
+TEST_F(LogFollowing, TheLoadAndTheFollowerTellAFailureAlike) {
+    const Bytes start = afterHeader().raw({0xFF}).text(0x01, "first").bytes();
+    const Bytes grown = LogBytes().raw(start).raw({0xFF}).text(0x01, "second").bytes();
+    // Within the bytes the log grew by: the follower reads there, the load on its way through.
+    const std::uint64_t reached = start.size() + 2;
+    struct Case {
+        const char* name;
+        std::exception_ptr failure;
+        FailureKind kind;
+        std::uint64_t byte;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"the memory ran out", std::make_exception_ptr(std::bad_alloc()), FailureKind::OutOfMemory,
+         reached, "the memory ran out"},
+        {"a limit of the table", std::make_exception_ptr(std::length_error("too many rows")),
+         FailureKind::Other, reached, "too many rows"},
+        {"a read the system refused, at its own byte",
+         std::make_exception_ptr(LogReadError(reached - 1, "read error")),
+         FailureKind::UnreadableLog, reached - 1, "read error"},
+        {"the log's format, at its own byte",
+         std::make_exception_ptr(LogFormatError(reached - 1, "field before the first record")),
+         FailureKind::MalformedLog, reached - 1, "field before the first record"},
+        {"no exception the program knows", std::make_exception_ptr(42), FailureKind::Other, reached,
+         "an unknown failure"},
+    };
+    const DefinitionSettings settings{.captions = {"Name (s01)"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LoadDiagnostic expected{c.kind, logPath(), 0, c.byte, c.reason};
+
+        FailingFiles files;
+        files.throwFromReadsAfter(logPath(), reached, c.failure);
+        reset();
+        dir.write("events.log", grown);
+        const LoadResult loaded = runLoad(
+            dir.write("test.def", definitionText(logPath(), 2, 1, 0, 0xFF, settings.captions)),
+            table, host, files);
+        EXPECT_EQ(loaded.outcome, LoadOutcome::Corrupted);
+        EXPECT_EQ(loaded.diagnostic, expected) << "the load";
+
+        LogFollower follower = loadAndFollow(start, settings, files);
+        appendTo(logPath(), grown, start.size(), grown.size());
+        const FollowUpdate update = follower.check(table);
+        EXPECT_EQ(update.change, LogChange::Corrupted);
+        EXPECT_EQ(update.diagnostic, expected) << "the follower";
+    }
+
+    // Before it reads on, a look reads the bytes it holds again: a failure there lies where the
+    // reading had come to, not at the start of the log.
+    FailingFiles files;
+    LogFollower follower = loadAndFollow(start, settings, files);
+    appendTo(logPath(), grown, start.size(), grown.size());
+    files.throwFromReadsAfter(logPath(), 0, std::make_exception_ptr(std::bad_alloc()));
+    EXPECT_EQ(follower.check(table).diagnostic,
+              (LoadDiagnostic{FailureKind::OutOfMemory, logPath(), 0, start.size(),
+                              "the memory ran out"}));
 }
 
 } // namespace

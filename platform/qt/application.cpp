@@ -1,5 +1,6 @@
 #include "platform/application.h"
 
+#include "platform/dialogs.h"
 #include "platform/qt/painting_threads.h"
 
 #include <QApplication>
@@ -79,6 +80,7 @@ int TApplication::MessageBox(std::string_view text, std::string_view caption, un
                     QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
                     QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
+    const backend::ModalDialogScope shown;
     box.exec();
     return IDOK;
 }

@@ -127,6 +127,7 @@ std::optional<long long> AskRowNumber(TForm& owner) {
     layout->addWidget(label);
     layout->addWidget(number);
     layout->addWidget(buttons);
+    const backend::ModalDialogScope shown;
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     bool ok = false;
     const long long row = number->text().toLongLong(&ok);
@@ -164,12 +165,14 @@ std::optional<FilterRequest> AskFilter(TForm& owner, const std::vector<std::stri
     layout->addWidget(matchCase);
     layout->addWidget(invert);
     layout->addWidget(buttons);
+    const backend::ModalDialogScope shown;
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return FilterRequest{text->text().toStdString(), column->currentIndex() - 1,
                          matchCase->isChecked(), invert->isChecked()};
 }
 
 std::optional<std::string> AskDefinitionFile(TForm& owner) {
+    const backend::ModalDialogScope shown;
     const QString path =
         QFileDialog::getOpenFileName(&owner.Window(), QObject::tr("Open"), QString(),
                                      QObject::tr("Definitions (*.def);;All files (*)"));

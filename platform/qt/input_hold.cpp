@@ -15,7 +15,7 @@ namespace quillet {
 
 namespace backend {
 
-/// Takes the input events of every window but the allowed one before they reach it.
+/// Applies duringWork to the events of every window before they reach it.
 class InputHold final : public QObject {
 public:
     InputHold() { QCoreApplication::instance()->installEventFilter(this); }
@@ -28,17 +28,21 @@ public:
 
 protected:
     bool eventFilter(QObject* receiver, QEvent* event) override {
-        if (!isHeld(event->type())) return false;
-        if (allowed != nullptr && windowOf(receiver) == allowed) return false;
-        if (event->type() == QEvent::Close) {
-            // Closing a window while the work reads it would pull the table away under it.
+        const WindowInput input = inputOf(*event);
+        const bool toProgressWindow = allowed != nullptr && windowOf(receiver) == allowed;
+        switch (duringWork(input, toProgressWindow)) {
+        case DuringWork::Deliver:
+            return false;
+        case DuringWork::StopWork:
             stopAsked = true;
-            event->ignore();
-        } else if ((event->type() == QEvent::KeyPress ||
-                    event->type() == QEvent::ShortcutOverride) &&
-                   static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-            // Heard before any shortcut of the window takes the key.
-            stopAsked = true;
+            // A close ignored leaves the window open: the work still reads what it shows.
+            if (input == WindowInput::Close) event->ignore();
+            return true;
+        case DuringWork::Discard:
+            // A drag refused here shows the user that nothing would take the drop.
+            if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove)
+                event->ignore();
+            return true;
         }
         return true;
     }
@@ -53,12 +57,23 @@ private:
         return nullptr;
     }
 
-    static bool isHeld(QEvent::Type type) {
-        switch (type) {
+    static WindowInput inputOf(const QEvent& event) {
+        switch (event.type()) {
+        case QEvent::Paint:
+        case QEvent::UpdateRequest:
+            return WindowInput::Paint;
+        case QEvent::Timer:
+            return WindowInput::Timer;
         case QEvent::KeyPress:
-        case QEvent::KeyRelease:
         case QEvent::ShortcutOverride:
+            // Heard as the override too, before any shortcut of the window takes the key.
+            return static_cast<const QKeyEvent&>(event).key() == Qt::Key_Escape
+                       ? WindowInput::Escape
+                       : WindowInput::Key;
+        case QEvent::KeyRelease:
         case QEvent::Shortcut:
+        case QEvent::InputMethod:
+            return WindowInput::Key;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
@@ -71,15 +86,16 @@ private:
         case QEvent::TabletPress:
         case QEvent::TabletRelease:
         case QEvent::TabletMove:
-        case QEvent::InputMethod:
+        case QEvent::ToolTip:
+            return WindowInput::Mouse;
         case QEvent::DragEnter:
         case QEvent::DragMove:
         case QEvent::Drop:
-        case QEvent::ToolTip:
+            return WindowInput::Drop;
         case QEvent::Close:
-            return true;
+            return WindowInput::Close;
         default:
-            return false;
+            return WindowInput::System;
         }
     }
 };

@@ -1,5 +1,6 @@
 #include "platform/win32/application_window.h"
 
+#include "platform/dialogs.h"
 #include "platform/win32/list_window.h"
 #include "platform/win32/text.h"
 #include "platform/win32/window_procedure.h"
@@ -134,6 +135,7 @@ void postQuit() {
 }
 
 int messageBox(HWND owner, std::string_view text, std::string_view caption, UINT flags) {
+    const ModalDialogScope shown;
     const std::wstring wideText = utf8ToWide(text);
     const std::wstring wideCaption = utf8ToWide(caption);
     // The box disables its owner only, and the owner is hidden: the program's visible windows

@@ -181,6 +181,7 @@ std::optional<long long> AskRowNumber(TForm& owner) {
     design.add(kButton, BS_DEFPUSHBUTTON | WS_TABSTOP, 49, 40, 50, 14, kOk, L"OK");
     design.add(kButton, BS_PUSHBUTTON | WS_TABSTOP, 103, 40, 50, 14, IDCANCEL, L"Cancel");
     GoToState state;
+    const backend::ModalDialogScope shown;
     DialogBoxIndirectParamW(GetModuleHandleW(nullptr), design.get(), owner.Window().handle(),
                             goToProcedure, reinterpret_cast<LPARAM>(&state));
     return state.row;
@@ -201,6 +202,7 @@ std::optional<FilterRequest> AskFilter(TForm& owner, const std::vector<std::stri
     design.add(kButton, BS_DEFPUSHBUTTON | WS_TABSTOP, 109, 83, 50, 14, kOk, L"OK");
     design.add(kButton, BS_PUSHBUTTON | WS_TABSTOP, 163, 83, 50, 14, IDCANCEL, L"Cancel");
     FilterState state{&captions, last};
+    const backend::ModalDialogScope shown;
     DialogBoxIndirectParamW(GetModuleHandleW(nullptr), design.get(), owner.Window().handle(),
                             filterProcedure, reinterpret_cast<LPARAM>(&state));
     if (!state.accepted) return std::nullopt;
@@ -216,7 +218,10 @@ std::optional<std::string> AskDefinitionFile(TForm& owner) {
     choice.lpstrFile = path.data();
     choice.nMaxFile = static_cast<DWORD>(path.size());
     choice.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
-    if (!GetOpenFileNameW(&choice)) return std::nullopt;
+    {
+        const backend::ModalDialogScope shown;
+        if (!GetOpenFileNameW(&choice)) return std::nullopt;
+    }
     path.resize(wcslen(path.c_str()));
     std::optional<std::string> name = backend::wideToAnsiExactly(path);
     if (!name)

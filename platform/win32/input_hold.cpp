@@ -7,6 +7,8 @@
 #include "platform/win32/progress_window.h"
 #include "platform/win32/window_procedure.h"
 
+#include <shellapi.h>
+
 #include <stdexcept>
 
 namespace quillet {
@@ -32,12 +34,22 @@ public:
     bool stopAsked = false;
 
 private:
-    static bool isInput(UINT message) {
-        return (message >= WM_KEYFIRST && message <= WM_KEYLAST) ||
-               (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) ||
-               (message >= WM_NCMOUSEMOVE && message <= WM_NCXBUTTONDBLCLK) ||
-               message == WM_NCMOUSEHOVER || message == WM_NCMOUSELEAVE ||
-               message == WM_MOUSEHOVER || message == WM_MOUSELEAVE;
+    static WindowInput inputOf(const MSG& message) {
+        const UINT kind = message.message;
+        if (kind == WM_PAINT || kind == WM_NCPAINT || kind == WM_ERASEBKGND)
+            return WindowInput::Paint;
+        if (kind == WM_TIMER) return WindowInput::Timer;
+        if (kind == WM_KEYDOWN && message.wParam == VK_ESCAPE) return WindowInput::Escape;
+        if (kind >= WM_KEYFIRST && kind <= WM_KEYLAST) return WindowInput::Key;
+        if ((kind >= WM_MOUSEFIRST && kind <= WM_MOUSELAST) ||
+            (kind >= WM_NCMOUSEMOVE && kind <= WM_NCXBUTTONDBLCLK) || kind == WM_NCMOUSEHOVER ||
+            kind == WM_NCMOUSELEAVE || kind == WM_MOUSEHOVER || kind == WM_MOUSELEAVE)
+            return WindowInput::Mouse;
+        if (kind == WM_DROPFILES) return WindowInput::Drop;
+        // Posted by the window manager for the title bar's close button and Alt+F4.
+        if (kind == WM_CLOSE || (kind == WM_SYSCOMMAND && (message.wParam & 0xFFF0) == SC_CLOSE))
+            return WindowInput::Close;
+        return WindowInput::System;
     }
 
     static LRESULT CALLBACK retrieved(int code, WPARAM removal, LPARAM data) {
@@ -46,10 +58,17 @@ private:
             MSG& message = *reinterpret_cast<MSG*>(data);
             const HWND root =
                 message.hwnd != nullptr ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
-            if (isInput(message.message) && (hold->allowed == nullptr || root != hold->allowed)) {
-                if (removal == PM_REMOVE && message.message == WM_KEYDOWN &&
-                    message.wParam == VK_ESCAPE)
-                    hold->stopAsked = true;
+            const WindowInput input = inputOf(message);
+            const DuringWork fate =
+                duringWork(input, hold->allowed != nullptr && root == hold->allowed);
+            if (fate != DuringWork::Deliver) {
+                // Only a message taken from the queue counts: one merely looked at comes again.
+                if (removal == PM_REMOVE) {
+                    if (fate == DuringWork::StopWork) hold->stopAsked = true;
+                    // The drop's memory is the receiver's to give back.
+                    if (input == WindowInput::Drop)
+                        DragFinish(reinterpret_cast<HDROP>(message.wParam));
+                }
                 // Whoever retrieved it now finds a message that does nothing.
                 message.message = WM_NULL;
             }

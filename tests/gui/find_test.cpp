@@ -1,6 +1,7 @@
 // Find, go to, filter and fitting as a user gives them: keys, dialogs, the selection, boxes and
 // caption, and the long work they run.
 #include "app/busy_work.h"
+#include "app/live_log.h"
 #include "app/main_form.h"
 #include "app/viewer_commands.h"
 #include "platform/application.h"
@@ -17,15 +18,21 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
+
+#include <filesystem>
 
 namespace quillet::test {
 namespace {
@@ -278,6 +285,58 @@ TEST_F(LongWorkTest, AFindShowsProgressTakesNoOtherInputAndEscStopsIt) {
     });
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(run.boxes.empty()) << "a stopped find says nothing";
+}
+
+TEST_F(LongWorkTest, NothingTheUserGivesStartsOtherWorkInsideALongFind) {
+    TempDir other;
+    other.write("dropped.def", definitionText("dropped.log", 2, 'Q', 'L', 0xFF, {"Name (s01)"}));
+    other.write("dropped.log", longLog(3).bytes());
+    const std::filesystem::path before = std::filesystem::current_path();
+    const ViewerRun run = runViewer([&](TMainForm& form) {
+        QWidget& window = form.Window();
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QString::fromStdString(other.file("dropped.def")))});
+        const QPoint at = window.rect().center();
+        // Each way in, once the work has begun: a drop as the window system brings it, which
+        // the hold refuses; then a drop, the commands that start work and the follower's look
+        // as they would reach the program by any other way, which the program refuses.
+        bool tried = false;
+        bool enterAccepted = true;
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, &user, [&] {
+            if (tried || !BusyWork::Running()) return;
+            tried = true;
+            QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&window, &enter);
+            enterAccepted = enter.isAccepted();
+            QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&window, &drop);
+            try {
+                form.OnFileDropped(other.file("dropped.def"));
+                for (const ListCommand command :
+                     {ListCommand::FindNext, ListCommand::ToggleFilter, ListCommand::Reload})
+                    form.List->OnCommand(command);
+                form.Live().look();
+            } catch (const std::exception& error) {
+                ADD_FAILURE() << "work started inside the find: " << error.what();
+            }
+        });
+        form.Commands().applyFilter(FilterRequest{"hay", -1, false, false});
+        form.Commands().removeFilter();
+        form.Live().toggleFollowing();
+        user.start(0);
+        form.Commands().findNext(FindRequest{"needle", false, true});
+        user.stop();
+        EXPECT_TRUE(tried);
+        EXPECT_FALSE(enterAccepted) << "the drag is refused while the work runs";
+        EXPECT_EQ(form.List->SelectedRow(), kRows - 1) << "the find went on to its row";
+        EXPECT_EQ(form.Model().rowCount(), kRows) << "no filter came on";
+        EXPECT_EQ(form.Model().text(0, 1), "hay") << "no other definition opened";
+        EXPECT_EQ(std::filesystem::current_path(), before);
+        EXPECT_EQ(form.Caption(), kTitle.toStdString() + " [following]");
+    });
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.boxes.empty());
 }
 
 TEST_F(LongWorkTest, AStoppedFilterLeavesTheTableAsItWas) {

@@ -3,6 +3,7 @@
 #include "app/live_log.h"
 #include "app/main_form.h"
 #include "app/viewer_commands.h"
+#include "platform/application.h"
 #include "platform/list_view.h"
 #include "platform/qt/form_window.h"
 #include "platform/qt/list_window.h"
@@ -13,6 +14,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <fstream>
@@ -96,6 +98,30 @@ TEST_F(LiveLogTest, NewRowsAreFilteredAsTheyComeAndTheCountsFollow) {
         EXPECT_EQ(form.Caption(), kTitle + " [s1: 3 of 11 rows] [following]");
     });
     EXPECT_EQ(run.status, 0);
+}
+
+TEST_F(LiveLogTest, AFollowedLogIsNotReadAgainWhileABoxWaitsForTheUser) {
+    const ViewerRun run = runViewer([&](TMainForm& form) {
+        form.Live().toggleFollowing();
+        // Written anew, shorter: the next look reads it again, but not under the box.
+        Bytes shorter{'Q', 'L'};
+        const Bytes body = records(1, 3).bytes();
+        shorter.insert(shorter.end(), body.begin(), body.end());
+        dir.write(kLogName, shorter);
+        int rowsUnderTheBox = -1;
+        QTimer::singleShot(0, &form.Window(), [&] {
+            form.Live().look();
+            rowsUnderTheBox = form.Model().rowCount();
+        });
+        Application->MessageBox("Waiting.", kTitle, MB_OK);
+        EXPECT_EQ(rowsUnderTheBox, 5);
+        form.Live().look();
+        EXPECT_EQ(form.Model().rowCount(), 3) << "read again once the box has gone";
+        EXPECT_EQ(form.Caption(), kTitle + " [following]");
+    });
+    EXPECT_EQ(run.status, 0);
+    ASSERT_EQ(run.boxes.size(), 1u);
+    EXPECT_EQ(run.boxes[0].text, "Waiting.");
 }
 
 TEST_F(LiveLogTest, F5ReadsTheLogAgainAndKeepsThePlace) {

@@ -11,6 +11,7 @@ namespace {
 bool counting = false;
 std::uint64_t counted = 0;
 std::uint64_t runOutAt = 0;
+std::size_t runOutAtSize = 0;
 bool exhausted = false;
 /// Bytes allocated and not yet freed, counted by the room each block really takes, so that a
 /// freed block makes exactly its room available again.
@@ -28,7 +29,7 @@ std::int64_t roomOf(void* block) {
 
 void* allocate(std::size_t size) {
     if (counting) {
-        if (++counted == runOutAt) {
+        if (++counted == runOutAt || (runOutAtSize > 0 && size >= runOutAtSize && !exhausted)) {
             exhausted = true;
             bound = inUse;
         }
@@ -51,8 +52,14 @@ void release(void* block) {
 void Allocations::start(std::uint64_t at) {
     counted = 0;
     runOutAt = at;
+    runOutAtSize = 0;
     exhausted = false;
     counting = true;
+}
+
+void Allocations::startRunningOutAtSize(std::size_t bytes) {
+    start();
+    runOutAtSize = bytes;
 }
 
 std::uint64_t Allocations::stop() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace quillet::test {
@@ -12,6 +13,9 @@ class Allocations {
 public:
     /// Counts from here; with `runOutAt` of 1 or more, the memory runs out at that allocation.
     static void start(std::uint64_t runOutAt = 0);
+    /// Counts from here, the memory running out at the first allocation of `bytes` or more: the
+    /// one a growing list of rows makes, however many small ones a window system makes between.
+    static void startRunningOutAtSize(std::size_t bytes);
     /// Stops counting and gives the memory back; returns how many allocations were counted.
     static std::uint64_t stop();
     /// True once the memory has run out since start().

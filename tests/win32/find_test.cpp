@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -234,10 +235,26 @@ BOOL CALLBACK findProgress(HWND window, LPARAM into) {
     return TRUE;
 }
 
+/// The main window's procedure, and how many drops reached it through it.
+WNDPROC mainProcedure = nullptr;
+int dropsReceived = 0;
+
+LRESULT CALLBACK countDrops(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_DROPFILES) ++dropsReceived;
+    return CallWindowProcW(mainProcedure, window, message, wParam, lParam);
+}
+
+/// Where the same window sends a drop of `dropPath` when it is sent WM_APP + 1: straight to
+/// the window's procedure, past the queue the input hold watches.
+HWND dropOn = nullptr;
+std::wstring dropPath;
+
 LRESULT CALLBACK lookForProgress(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_APP)
         EnumThreadWindows(GetCurrentThreadId(), findProgress,
                           reinterpret_cast<LPARAM>(&progressSeen));
+    if (message == WM_APP + 1)
+        SendMessageW(dropOn, WM_DROPFILES, reinterpret_cast<WPARAM>(droppedFile(dropPath)), 0);
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
@@ -312,6 +329,46 @@ TEST_F(LongFindTest, ShowsProgressTakesNoOtherInputAndEscStopsIt) {
     // After the work the list takes its keys again.
     pressKey(VK_HOME);
     EXPECT_TRUE(pumpUntil([&] { return selectedRow(list) == 0; }));
+}
+
+TEST_F(LongFindTest, ADefinitionDroppedWhileItRunsOpensNothingAndEndsNothing) {
+    TempDir other;
+    other.write("dropped.def", definitionText("dropped.log", 2, 'Q', 'L', 0xFF, {"Name (s01)"}));
+    other.write("dropped.log", Bytes{'Q', 'L', 0xFF});
+    TMainForm main;
+    const HWND watch = showWithProgressWatch(main);
+    ASSERT_NE(watch, nullptr);
+    const HWND list = main.Window().list().handle();
+    const std::filesystem::path before = std::filesystem::current_path();
+    dropsReceived = 0;
+    mainProcedure = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+        main.Window().handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(countDrops)));
+
+    // Taken from the queue while the rows are looked at: a drop as the shell posts it, which
+    // the input hold refuses, then one sent to the window's own handler, which the program
+    // refuses.
+    const HGLOBAL posted = droppedFile((other.path() / "dropped.def").wstring());
+    ASSERT_NE(posted, nullptr);
+    PostMessageW(main.Window().handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(posted), 0);
+    dropOn = main.Window().handle();
+    dropPath = (other.path() / "dropped.def").wstring();
+    PostMessageW(watch, WM_APP + 1, 0, 0);
+    progressSeen = false;
+    progressCaption = L"Finding";
+    PostMessageW(watch, WM_APP, 0, 0);
+    EXPECT_NO_THROW(main.Commands().findNext(FindRequest{"needle", false, true}));
+    EXPECT_TRUE(progressSeen) << "the drops came while the find ran";
+    EXPECT_EQ(dropsReceived, 1) << "the posted drop never reached the window";
+    EXPECT_EQ(selectedRow(list), kRows - 1) << "the find went on to its row";
+    pumpMessages(); // nor is a drop taken once the work is over
+    EXPECT_EQ(itemCount(list), kRows) << "no other definition opened";
+    EXPECT_EQ(main.Model().text(0, 1), "hay");
+    EXPECT_EQ(std::filesystem::current_path(), before);
+    EXPECT_EQ(GlobalFlags(posted), static_cast<UINT>(GMEM_INVALID_HANDLE))
+        << "the refused drop's memory was given back";
+    SetWindowLongPtrW(main.Window().handle(), GWLP_WNDPROC,
+                      reinterpret_cast<LONG_PTR>(mainProcedure));
+    DestroyWindow(watch);
 }
 
 TEST_F(LongFindTest, AFitShowsProgressAndAStoppedFitLeavesEveryWidthAsItWas) {

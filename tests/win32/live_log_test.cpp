@@ -6,10 +6,7 @@
 #include "app/main_form.h"
 #include "tests/test_support.h"
 
-#include <shlobj.h>
-
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -89,17 +86,8 @@ TEST_F(LiveLogTest, ADefinitionDroppedOnTheWindowOpens) {
     other.write("dropped.log", log);
     TMainForm main;
     main.Show();
-    // A drop as the shell makes it: one wide file name in the drop's own memory.
-    const std::wstring name = (other.path() / "dropped.def").wstring();
-    const std::size_t size = sizeof(DROPFILES) + (name.size() + 2) * sizeof(wchar_t);
-    const HGLOBAL memory = GlobalAlloc(GHND, size);
+    const HGLOBAL memory = droppedFile((other.path() / "dropped.def").wstring());
     ASSERT_NE(memory, nullptr);
-    auto* files = static_cast<DROPFILES*>(GlobalLock(memory));
-    files->pFiles = sizeof(DROPFILES);
-    files->fWide = TRUE;
-    std::memcpy(reinterpret_cast<char*>(files) + sizeof(DROPFILES), name.c_str(),
-                name.size() * sizeof(wchar_t));
-    GlobalUnlock(memory);
     SendMessageW(main.Window().handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
     const HWND list = main.Window().list().handle();
     EXPECT_TRUE(pumpUntil([&] { return ListView_GetItemCount(list) == 3; }));

@@ -2,6 +2,8 @@
 
 #include "platform/win32/application_window.h"
 
+#include <shlobj.h>
+
 #include <atomic>
 #include <cstring>
 #include <thread>
@@ -174,6 +176,20 @@ void typeText(std::wstring_view text) {
         }
     }
     send(std::move(inputs));
+}
+
+HGLOBAL droppedFile(const std::wstring& path) {
+    // The list of names ends with an empty one.
+    const std::size_t size = sizeof(DROPFILES) + (path.size() + 2) * sizeof(wchar_t);
+    const HGLOBAL memory = GlobalAlloc(GHND, size);
+    if (memory == nullptr) return nullptr;
+    auto* files = static_cast<DROPFILES*>(GlobalLock(memory));
+    files->pFiles = sizeof(DROPFILES);
+    files->fWide = TRUE;
+    std::memcpy(reinterpret_cast<char*>(files) + sizeof(DROPFILES), path.c_str(),
+                path.size() * sizeof(wchar_t));
+    GlobalUnlock(memory);
+    return memory;
 }
 
 std::wstring clipboardText() {

@@ -61,6 +61,10 @@ void pressKey(WORD key, std::initializer_list<WORD> modifiers = {});
 /// Types text as the keyboard does.
 void typeText(std::wstring_view text);
 
+/// A drop of the file `path` as the shell makes it, in memory of this process for a
+/// WM_DROPFILES: one wide file name in a DROPFILES block. Whoever takes the drop frees it.
+[[nodiscard]] HGLOBAL droppedFile(const std::wstring& path);
+
 /// The clipboard's text, or nothing if it holds none.
 [[nodiscard]] std::wstring clipboardText();
 void setClipboardText(const std::wstring& text);
