@@ -17,7 +17,9 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace quillet::test {
 namespace {
@@ -216,6 +218,79 @@ TEST_F(LiveLogTest, ADefinitionDroppedOnTheWindowOpens) {
     });
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(run.boxes.empty());
+}
+
+TEST_F(LiveLogTest, AShownLogThatChangesIsReadAnewBeforeItsRowsAreReadAndNeverMixed) {
+    // Not followed: the rows are read from the log when they are shown, so whatever reads them
+    // first finds out whether the log still holds them.
+    const auto logOf = [](char letter, int rows) {
+        Bytes bytes{'Q', 'L'};
+        for (int row = 1; row <= rows; ++row) {
+            const Bytes record = LogBytes()
+                                     .raw({0xFF})
+                                     .text(0x01, std::string(1, letter) + std::to_string(row))
+                                     .bytes();
+            bytes.insert(bytes.end(), record.begin(), record.end());
+        }
+        return bytes;
+    };
+    struct Change {
+        const char* name;
+        std::function<void()> make;
+        int rows;          ///< the table's afterwards
+        std::string first; ///< its first cell afterwards
+    };
+    const Change changes[] = {
+        {"appended to", [&] { append(records(6, 2).bytes()); }, 5, "s1"},
+        {"cut short", [&] { dir.write(kLogName, logOf('s', 3)); }, 3, "s1"},
+        {"written anew to the same size", [&] { dir.write(kLogName, logOf('t', 5)); }, 5, "t1"},
+        {"replaced under its name",
+         [&] {
+             std::filesystem::rename(dir.file(kLogName), dir.file("old.log"));
+             dir.write(kLogName, logOf('t', 2));
+         },
+         5, "s1"},
+        {"deleted", [&] { std::filesystem::remove(dir.file(kLogName)); }, 5, "s1"},
+    };
+    struct Moment {
+        const char* name;
+        std::function<void(TMainForm&)> act;
+    };
+    const Moment moments[] = {
+        {"the timer's look", [](TMainForm& form) { form.Live().look(); }},
+        {"a copy",
+         [](TMainForm& form) {
+             form.List->SelectRow(0, -1);
+             QTest::keyClick(&form.List->Window(), Qt::Key_C, Qt::ControlModifier);
+         }},
+        {"a find", [](TMainForm& form) { form.Commands().findNext(FindRequest{"1"}); }},
+        {"a filter",
+         [](TMainForm& form) {
+             form.Commands().applyFilter(FilterRequest{"1", -1, false, false});
+         }},
+        {"a fit",
+         [](TMainForm& form) {
+             const int columns[] = {1};
+             form.Commands().runFitting(columns, [](const auto&) { return true; });
+         }},
+    };
+    for (const Change& change : changes) {
+        for (const Moment& moment : moments) {
+            SCOPED_TRACE(std::string(change.name) + ", then " + moment.name);
+            dir.write(kLogName, logOf('s', 5));
+            const ViewerRun run = runViewer([&](TMainForm& form) {
+                change.make();
+                moment.act(form);
+                const LogTable& table = form.Model().table();
+                EXPECT_EQ(table.rowCount(), change.rows);
+                EXPECT_EQ(table.cellText(0, 1), change.first);
+                EXPECT_FALSE(table.readFailure());
+            });
+            EXPECT_EQ(run.status, 0);
+            EXPECT_TRUE(run.boxes.empty());
+            std::filesystem::remove(dir.file("old.log"));
+        }
+    }
 }
 
 } // namespace
