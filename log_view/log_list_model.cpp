@@ -19,6 +19,23 @@ namespace {
 /// How many rows are looked at between two questions whether the user gave up.
 constexpr int kRowsBetweenStops = 4096;
 
+/// When long work over a table's rows asks whether to stop: every kRowsBetweenStops rows, and
+/// after each read of the log, so that on a slow disk Esc waits for one read at most.
+class StopPoints {
+public:
+    explicit StopPoints(const LogTable& table) : table_(table), reads_(table.reads()) {}
+    [[nodiscard]] bool due(long long done) {
+        const std::uint64_t reads = table_.reads();
+        if (done % kRowsBetweenStops != 0 && reads == reads_) return false;
+        reads_ = reads;
+        return true;
+    }
+
+private:
+    const LogTable& table_;
+    std::uint64_t reads_;
+};
+
 /// The most bytes of texts a fit keeps to know them again.
 constexpr std::size_t kMeasuredBytes = std::size_t{1} << 20;
 
@@ -211,9 +228,9 @@ std::optional<int> LogListModel::fittingWidth(int column, const TextMeasure& mea
         static_cast<std::size_t>(table_.columnCount()));
     const int rows = rowCount();
     bool stopped = false;
+    StopPoints stopPoints(table_);
     const auto goOn = [&](int row) {
-        if (stop && row % kRowsBetweenStops == 0 && row > 0 &&
-            stop(static_cast<double>(row) / rows))
+        if (stop && row > 0 && stopPoints.due(row) && stop(static_cast<double>(row) / rows))
             stopped = true;
         return !stopped;
     };
@@ -279,8 +296,9 @@ LogListModel::find(const RowQuery& query, int from, bool down,
     if (from < 0 || from >= rows) from = down ? -1 : rows;
     // Every row once, the start row last: it is where the user is, so it is found only after
     // going round.
+    StopPoints stopPoints(table_);
     for (int step = 1; step <= rows; ++step) {
-        if (stop && step % kRowsBetweenStops == 0 && stop(static_cast<double>(step) / rows))
+        if (stop && stopPoints.due(step) && stop(static_cast<double>(step) / rows))
             return std::nullopt;
         const long long at =
             down ? static_cast<long long>(from) + step : static_cast<long long>(from) - step;
@@ -297,9 +315,9 @@ bool LogListModel::filter(const RowQuery& query, bool invert,
     const RowMatcher matcher(table_, query);
     std::vector<int> kept;
     const int rows = table_.rowCount();
+    StopPoints stopPoints(table_);
     for (int row = 0; row < rows; ++row) {
-        if (stop && row % kRowsBetweenStops == 0 && stop(static_cast<double>(row) / rows))
-            return false;
+        if (stop && stopPoints.due(row) && stop(static_cast<double>(row) / rows)) return false;
         if (matcher.matches(row) != invert) kept.push_back(row);
     }
     kept.shrink_to_fit(); // at most 4 bytes a shown row

@@ -147,10 +147,12 @@ public:
                 }
                 if (ends.empty()) {
                     // A record longer than a piece, read on its own.
+                    ++passReads_;
                     if (!readRow(reader, row, visit)) return clearAndFail(fields);
                     if (!write(row++)) return true;
                     continue;
                 }
+                ++passReads_;
                 RowReader::readWhole(*log_, start, piece.data(),
                                      static_cast<std::size_t>(ends.back() - start));
                 std::uint64_t at = start;
@@ -167,6 +169,9 @@ public:
         }
         return true;
     }
+    /// How many times the table has asked its log for bytes: long work asks whether to stop
+    /// after each, so that a slow disk holds it up by one read at most.
+    [[nodiscard]] std::uint64_t reads() const { return reader_.reads() + passReads_; }
     /// The first failure to read a row since the table was made, if any.
     [[nodiscard]] const std::optional<RowReadFailure>& readFailure() const { return failure_; }
     /// Bytes after the end of every field given that may be read.
@@ -289,6 +294,7 @@ private:
     std::uint64_t recordsEnd_ = 0;
     mutable RowReader reader_;
     mutable std::optional<RowReadFailure> failure_;
+    mutable std::uint64_t passReads_ = 0;
     std::unordered_map<int, std::string> editedCaptions_;
     // Columns are only appended and captions never change, so a tag's leftmost match, once
     // found, stays its column for good.

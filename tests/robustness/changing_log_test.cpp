@@ -176,7 +176,7 @@ TEST(ChangingLog, ATableNeverShowsARowThatItsLogNoLongerHoldsWhereItWas) {
     const Change changes[] = {
         {"appended to",
          [](const std::string& log, DiskThatFails&) {
-             std::ofstream(log, std::ios::binary | std::ios::app) << "\xFF\x01\x04ABCD";
+             std::ofstream(log, std::ios::binary | std::ios::app) << "\xFF\x01\x04" "ABCD";
          },
          false},
         {"cut short between records",
