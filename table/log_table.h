@@ -64,6 +64,8 @@ public:
     /// Makes the table read its rows from `log`, whose records start with `marker`; before any
     /// row.
     void readFrom(std::shared_ptr<InputFile> log, std::int32_t marker);
+    /// The file the table reads its rows from, open for as long as the table lives.
+    [[nodiscard]] const std::shared_ptr<InputFile>& log() const { return log_; }
 
     // Columns
     [[nodiscard]] int columnCount() const { return static_cast<int>(columns_.size()); }
