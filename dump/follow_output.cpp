@@ -52,7 +52,7 @@ public:
 
     /// Row `row`, written before, gained fields: it is written again once complete.
     void rowChanged(int row) {
-        if (row < written_) rewrite_ = true;
+        if (row >= 0 && row < written_) rewrite_ = true;
     }
 
     /// Writes the rows before `complete` not written yet, and the last one written again if it
@@ -117,9 +117,9 @@ private:
 } // namespace
 
 int followLog(LogTable& table, const LoadResult& loaded, const FollowSettings& settings,
-              FileSink& sink, void (*writeFailed)(int error)) {
+              FileSink& sink, void (*writeFailed)(int error), FileLayer& files) {
     FollowWriter writer(table, settings, sink, writeFailed);
-    LogFollower follower(loaded.logFileName, loaded.resume.value_or(ResumePoint{}));
+    LogFollower follower(loaded.logFileName, loaded.resume.value_or(ResumePoint{}), files);
     Clock::time_point grew = Clock::now();
     for (;;) {
         // Every row but the last is complete; the last one once the log is quiet.
@@ -145,7 +145,8 @@ int followLog(LogTable& table, const LoadResult& loaded, const FollowSettings& s
                       << changeReason(update.change) << "; stopped following it\n";
             return 1;
         case LogChange::Corrupted:
-            // The rows read before the fault are as a load would leave them.
+            // The rows read before the fault are as a load would leave them; the last row before
+            // this look may have gained fields before it, if there is one.
             writer.rowChanged(update.firstNewRow - 1);
             writer.writeUpTo(table.rowCount());
             writer.end(outcomeName(LoadOutcome::Corrupted), kCorruptedMessage);

@@ -26,9 +26,9 @@ struct FollowSettings {
 /// seconds. A row that gains fields after it was written is written again, with its number.
 /// Returns only when the log shrinks, is replaced, is written anew or breaks its format, with
 /// exit status 1 and the reason on standard error; a failed write calls `writeFailed` with the
-/// error, which must not return.
+/// error, which must not return. The log is read from `files`.
 [[nodiscard]] int followLog(LogTable& table, const LoadResult& loaded,
                             const FollowSettings& settings, FileSink& sink,
-                            void (*writeFailed)(int error));
+                            void (*writeFailed)(int error), FileLayer& files = systemFiles());
 
 } // namespace quillet

@@ -1,3 +1,5 @@
+#include "dump/follow_output.h"
+#include "failing_files.h"
 #include "load/load_host.h"
 #include "load/load_sequence.h"
 #include "log_view/log_list_model.h"
@@ -708,6 +710,49 @@ TEST_F(FollowingDump, AFilterKeepsItsRowsAsTheyCome) {
     EXPECT_EQ(lines[2]["row"], 4);
     EXPECT_EQ(lines[2]["cells"], nlohmann::json::array({"Valve-B"}));
     EXPECT_EQ(lines[3]["outcome"], "log changed");
+}
+
+TEST_F(FollowingDump, ALogWithNoRowsYetThatBreaksItsFormatEndsWithItsDiagnostic) {
+    dir.write("test.def", definitionText("events.log", 2, 1, 0, 0xFF, {"Name (s01)"}));
+    dir.write("events.log", LogBytes().raw({1, 0}).bytes());
+    start("--follow --format jsonl test.def");
+    ASSERT_TRUE(waitForLines(1));
+    append(LogBytes().text(0x01, "AB")); // a field before any record
+    EXPECT_EQ(status(), 1);
+    EXPECT_EQ(out(), "{\"columns\": [\"#\", \"Name (s01)\"]}\n"
+                     "{\"outcome\": \"corrupted\", \"message\": \".DEF or .LOG corrupted\"}\n");
+    EXPECT_EQ(err(), ".DEF or .LOG corrupted\nevents.log: byte 2: field before the first record\n");
+}
+
+TEST(FollowLog, AReadErrorOnALogWithNoRowsYetEndsWithItsDiagnostic) {
+    TempDir dir;
+    dir.write("test.def", definitionText("events.log", 2, 1, 0, 0xFF, {"Name (s01)"}));
+    dir.write("events.log", LogBytes().raw({1, 0}).bytes());
+    const ScopedCurrentDirectory inDir(dir.path());
+    FailingFiles files;
+    LogTable table;
+    QuietHost host;
+    const LoadResult loaded = runLoad("test.def", table, host, files);
+    ASSERT_EQ(loaded.outcome, LoadOutcome::Filled);
+    // The log grows, and reading what it gained fails.
+    files.failReadsAfter("events.log", 2);
+    {
+        std::ofstream log("events.log", std::ios::binary | std::ios::app);
+        log << "\xFF\x01\x02"
+               "AB";
+    }
+    const std::string outPath = dir.file("out.txt");
+    std::FILE* out = std::fopen(outPath.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    FileSink sink(out);
+    testing::internal::CaptureStderr();
+    const int status = followLog(
+        table, loaded, FollowSettings{}, sink, [](int) { std::abort(); }, files);
+    const std::string err = testing::internal::GetCapturedStderr();
+    std::fclose(out);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(contentOf(outPath), "#,Name (s01)\r\n");
+    EXPECT_EQ(err, ".DEF or .LOG corrupted\nevents.log: byte 2: read error\n");
 }
 
 #ifndef _WIN32
