@@ -1,14 +1,15 @@
 #include "dump/follow_output.h"
 
+#include "dump/output_reader.h"
 #include "export/output_buffer.h"
 #include "load/log_follower.h"
 #include "table/log_table.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
-#include <thread>
 
 namespace quillet {
 
@@ -117,7 +118,8 @@ private:
 } // namespace
 
 int followLog(LogTable& table, const LoadResult& loaded, const FollowSettings& settings,
-              FileSink& sink, void (*writeFailed)(int error), FileLayer& files) {
+              std::FILE* output, void (*writeFailed)(int error), FileLayer& files) {
+    FileSink sink(output);
     FollowWriter writer(table, settings, sink, writeFailed);
     LogFollower follower(loaded.logFileName, loaded.resume.value_or(ResumePoint{}), files);
     Clock::time_point grew = Clock::now();
@@ -125,7 +127,8 @@ int followLog(LogTable& table, const LoadResult& loaded, const FollowSettings& s
         // Every row but the last is complete; the last one once the log is quiet.
         const bool quiet = Clock::now() - grew >= kQuietForComplete;
         writer.writeUpTo(quiet ? table.rowCount() : std::max(0, table.rowCount() - 1));
-        std::this_thread::sleep_for(kLookEvery);
+        // A reader that went away is noticed while the log is quiet, not only at the next row.
+        if (readerLeftWithin(output, kLookEvery)) writeFailed(EPIPE);
         const FollowUpdate update = follower.check(table);
         switch (update.change) {
         case LogChange::None:

@@ -4,11 +4,11 @@
 #include "find/row_match.h"
 #include "load/load_sequence.h"
 
+#include <cstdio>
 #include <optional>
 
 namespace quillet {
 
-class FileSink;
 class LogTable;
 
 /// How quillet-dump --follow writes a growing table.
@@ -25,10 +25,11 @@ struct FollowSettings {
 /// is complete: when the next record's marker follows it, or when the log has not grown for 2
 /// seconds. A row that gains fields after it was written is written again, with its number.
 /// Returns only when the log shrinks, is replaced, is written anew or breaks its format, with
-/// exit status 1 and the reason on standard error; a failed write calls `writeFailed` with the
-/// error, which must not return. The log is read from `files`.
+/// exit status 1 and the reason on standard error. Writes to `output`, unbuffered; a failed write,
+/// or a reader of `output` that went away while the log was quiet, calls `writeFailed` with the
+/// error (EPIPE for a reader that left), which must not return. The log is read from `files`.
 [[nodiscard]] int followLog(LogTable& table, const LoadResult& loaded,
-                            const FollowSettings& settings, FileSink& sink,
+                            const FollowSettings& settings, std::FILE* output,
                             void (*writeFailed)(int error), FileLayer& files = systemFiles());
 
 } // namespace quillet

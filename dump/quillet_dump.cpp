@@ -302,7 +302,7 @@ int dump(int argc, char** argv) {
             const quillet::FollowSettings settings{
                 format == "jsonl" ? quillet::StreamFormat::JsonLines : quillet::StreamFormat::Csv,
                 textEncoding, byteOrderMark, query, invert};
-            return quillet::followLog(table, result, settings, sink,
+            return quillet::followLog(table, result, settings, stdout,
                                       [](int error) { endForWriteError(error); });
         }
         if (format == "jsonl") {

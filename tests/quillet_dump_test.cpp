@@ -744,10 +744,9 @@ TEST(FollowLog, AReadErrorOnALogWithNoRowsYetEndsWithItsDiagnostic) {
     const std::string outPath = dir.file("out.txt");
     std::FILE* out = std::fopen(outPath.c_str(), "wb");
     ASSERT_NE(out, nullptr);
-    FileSink sink(out);
     testing::internal::CaptureStderr();
     const int status = followLog(
-        table, loaded, FollowSettings{}, sink, [](int) { std::abort(); }, files);
+        table, loaded, FollowSettings{}, out, [](int) { std::abort(); }, files);
     const std::string err = testing::internal::GetCapturedStderr();
     std::fclose(out);
     EXPECT_EQ(status, 1);
@@ -757,34 +756,55 @@ TEST(FollowLog, AReadErrorOnALogWithNoRowsYetEndsWithItsDiagnostic) {
 
 #ifndef _WIN32
 
-TEST_F(FollowingDump, AReaderThatGoesAwayEndsItByTheSignalOnceRowsCome) {
+TEST_F(FollowingDump, AReaderThatGoesAwayEndsItByTheSignalWhetherRowsComeOrNot) {
     dir.write("test.def", definitionText("events.log", 2, 1, 0, 0xFF, {"Name (s01)"}));
-    dir.write("events.log", goodLog().bytes());
     const std::string dump = besideThisProgram(QUILLET_DUMP_PATH);
     const std::string errPath = dir.file("err.txt");
-    int pipeEnds[2];
-    ASSERT_EQ(pipe(pipeEnds), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        dup2(pipeEnds[1], STDOUT_FILENO);
-        close(pipeEnds[0]);
+    // A log that grows after the reader left is noticed at the next write; a quiet one while
+    // waiting for it.
+    for (const bool grows : {true, false}) {
+        SCOPED_TRACE(grows ? "the log grows" : "the log stays quiet");
+        dir.write("events.log", goodLog().bytes());
+        int pipeEnds[2];
+        ASSERT_EQ(pipe(pipeEnds), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            dup2(pipeEnds[1], STDOUT_FILENO);
+            close(pipeEnds[0]);
+            close(pipeEnds[1]);
+            if (freopen(errPath.c_str(), "w", stderr) == nullptr || chdir(dir.path().c_str()) != 0)
+                _exit(120);
+            execl(dump.c_str(), dump.c_str(), "--follow", "test.def", static_cast<char*>(nullptr));
+            _exit(121);
+        }
         close(pipeEnds[1]);
-        if (freopen(errPath.c_str(), "w", stderr) == nullptr || chdir(dir.path().c_str()) != 0)
-            _exit(120);
-        execl(dump.c_str(), dump.c_str(), "--follow", "test.def", static_cast<char*>(nullptr));
-        _exit(121);
+        // The reader takes what it wants and goes: the first byte, or every row of the quiet
+        // log, after which nothing more is written.
+        std::string read;
+        char byte = 0;
+        while ((read.empty() || (!grows && read.find("\r\n2,") == std::string::npos)) &&
+               ::read(pipeEnds[0], &byte, 1) == 1)
+            read += byte;
+        close(pipeEnds[0]);
+        if (grows) append(LogBytes().raw({0xFF}).text(0x01, "more").raw({0xFF}));
+        int status = 0;
+        pid_t ended = 0;
+        for (int tries = 0; tries < 200 && ended == 0; ++tries) {
+            ended = waitpid(child, &status, WNOHANG);
+            if (ended == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (ended == 0) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            ADD_FAILURE() << "still following 10 s after its reader went away";
+            continue;
+        }
+        ASSERT_EQ(ended, child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE)
+            << "exit status " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+        EXPECT_EQ(contentOf(errPath), "");
     }
-    close(pipeEnds[1]);
-    char first = 0;
-    EXPECT_EQ(read(pipeEnds[0], &first, 1), 1);
-    close(pipeEnds[0]); // the reader goes away
-    append(LogBytes().raw({0xFF}).text(0x01, "more").raw({0xFF}));
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE)
-        << "exit status " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
-    EXPECT_EQ(contentOf(errPath), "");
 }
 
 #endif
