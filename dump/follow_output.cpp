@@ -70,6 +70,12 @@ public:
         flush();
     }
 
+    /// The first row that can still be written or written again: the rows before it were
+    /// written for good, and only the table's last row gains fields.
+    [[nodiscard]] int firstRowStillWanted() const {
+        return std::min(written_, std::max(0, table_.rowCount() - 1));
+    }
+
     /// Ends JSON Lines with what ended the following.
     void end(std::string_view outcome, std::string_view message) {
         if (settings_.format == StreamFormat::JsonLines) {
@@ -127,6 +133,8 @@ int followLog(LogTable& table, const LoadResult& loaded, const FollowSettings& s
         // Every row but the last is complete; the last one once the log is quiet.
         const bool quiet = Clock::now() - grew >= kQuietForComplete;
         writer.writeUpTo(quiet ? table.rowCount() : std::max(0, table.rowCount() - 1));
+        // However long it follows, it holds no more than the rows it may still write.
+        table.forgetRowsBefore(writer.firstRowStillWanted());
         // A reader that went away is noticed while the log is quiet, not only at the next row.
         if (readerLeftWithin(output, kLookEvery)) writeFailed(EPIPE);
         const FollowUpdate update = follower.check(table);

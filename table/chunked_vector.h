@@ -18,13 +18,21 @@ public:
         ++size_;
     }
     [[nodiscard]] const T& operator[](std::size_t index) const {
-        return blocks_[index / BlockSize][index % BlockSize];
+        return blocks_[index / BlockSize - forgottenBlocks_][index % BlockSize];
     }
     [[nodiscard]] std::size_t size() const { return size_; }
+    /// Frees the blocks that hold only elements before `index` (at most size()), which may no
+    /// longer be read; size() and the others' indexes stay.
+    void forgetBefore(std::size_t index) {
+        const std::size_t blocks = index / BlockSize - forgottenBlocks_;
+        blocks_.erase(blocks_.begin(), blocks_.begin() + static_cast<std::ptrdiff_t>(blocks));
+        forgottenBlocks_ += blocks;
+    }
 
 private:
     std::vector<std::unique_ptr<T[]>> blocks_;
     std::size_t size_ = 0;
+    std::size_t forgottenBlocks_ = 0;
 };
 
 } // namespace quillet

@@ -67,13 +67,18 @@ public:
     /// The blocks the fields take so far.
     [[nodiscard]] std::size_t blockCount() const { return blocks_.size(); }
 
+    /// Frees what only the rows before `row` (at most rowCount()) take: their fields may no
+    /// longer be read, while rows keep their numbers and forEachRowField starts at `row`. For a
+    /// reader of a growing log that has taken those rows for good.
+    void forgetRowsBefore(std::size_t row);
+
     /// Calls visit(tag, data) for each field of `row`, in the order they were appended.
     template <typename Visit> void forEachField(std::size_t row, Visit&& visit) const {
         const Position start = rowStarts_[row];
         const Position end = row + 1 < rowStarts_.size() ? rowStarts_[row + 1] : end_;
         if (start == end) return; // no field, and perhaps no block yet
         std::size_t block = start >> kBlockShift;
-        const std::uint8_t* base = blocks_[block].get();
+        const std::uint8_t* base = blockAt(block).get();
         visitUpTo(end, block, base, base + (start & kOffsetMask), visit);
     }
 
@@ -84,11 +89,13 @@ public:
     template <typename Visit, typename EndRow>
     void forEachRowField(Visit&& visit, EndRow&& endRow) const {
         const std::size_t rows = rowStarts_.size();
-        std::size_t block = 0;
-        const std::uint8_t* base = blocks_.empty() ? nullptr : blocks_[0].get();
+        if (firstRow_ >= rows) return;
+        const Position start = rowStarts_[firstRow_];
+        std::size_t block = start >> kBlockShift;
+        const std::uint8_t* base = blocks_.empty() ? nullptr : blockAt(block).get();
         // Rows lie one after the other, so each starts where the one before it ended.
-        const std::uint8_t* bytes = base;
-        for (std::size_t row = 0; row < rows; ++row) {
+        const std::uint8_t* bytes = base == nullptr ? nullptr : base + (start & kOffsetMask);
+        for (std::size_t row = firstRow_; row < rows; ++row) {
             bytes =
                 visitUpTo(row + 1 < rows ? rowStarts_[row + 1] : end_, block, base, bytes, visit);
             if constexpr (std::is_same_v<std::invoke_result_t<EndRow&, std::size_t>, bool>) {
@@ -107,6 +114,10 @@ private:
     static constexpr std::uint8_t kPadding = 0; // no field has tag 0
 
     void startBlock();
+    /// Block `block` of all the store has made, forgotten ones included.
+    [[nodiscard]] const Block& blockAt(std::size_t block) const {
+        return blocks_[block - forgottenBlocks_];
+    }
 
     /// Calls visit(tag, data) for the fields from `bytes`, in block `block` at `base`, up to
     /// position `end`, and returns where it stopped; `block` and `base` become those of `end`.
@@ -116,12 +127,12 @@ private:
         // A field never straddles two blocks: fields that go on in a later block end in this
         // one at the padding or at its end.
         while ((end >> kBlockShift) != block) {
-            const std::uint8_t* const stop = base + blocks_[block].get_deleter().size;
+            const std::uint8_t* const stop = base + blockAt(block).get_deleter().size;
             while (bytes < stop && bytes[0] != kPadding) {
                 visit(bytes[0], std::span<const std::uint8_t>(bytes + 2, bytes[1]));
                 bytes += 2u + bytes[1];
             }
-            base = blocks_[++block].get();
+            base = blockAt(++block).get();
             bytes = base;
         }
         const std::uint8_t* const stop = base + (end & kOffsetMask);
@@ -134,7 +145,9 @@ private:
 
     BlockSizes sizes_;
     std::vector<Block> blocks_;
+    std::size_t forgottenBlocks_ = 0; ///< freed from the front of blocks_
     ChunkedVector<Position> rowStarts_;
+    std::size_t firstRow_ = 0; ///< the rows before were forgotten
     Position end_ = 0;
     std::uint8_t* cursor_ = nullptr;
     std::size_t room_ = 0;

@@ -90,6 +90,11 @@ public:
             },
             [&](std::size_t row) { return writeRow(static_cast<int>(row), fields); });
     }
+    /// Frees what the rows before `row` take: their fields can no longer be read (rowFields,
+    /// cellText, rowCells), while every row keeps its number and forEachRow starts at `row`. For
+    /// a writer of a growing log that has written those rows for good and keeps only the ones
+    /// that can still change.
+    void forgetRowsBefore(int row) { fields_.forgetRowsBefore(static_cast<std::size_t>(row)); }
     /// The caption the user gave `row`, or null when it shows its number.
     [[nodiscard]] const std::string* editedCaption(int row) const {
         if (editedCaptions_.empty()) return nullptr; // hashing each row's number costs more

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <span>
@@ -49,13 +50,13 @@ void store(FieldStore& fields, const std::vector<Row>& rows, bool padded) {
     }
 }
 
-/// What the store gives back of every row, asked row by row and in the one pass.
-void expectRows(const FieldStore& fields, const std::vector<Row>& rows) {
+/// What the store gives back of every row from `first` on, asked row by row and in the one pass.
+void expectRows(const FieldStore& fields, const std::vector<Row>& rows, std::size_t first = 0) {
     ASSERT_EQ(fields.rowCount(), rows.size());
     const auto toField = [](std::uint8_t tag, std::span<const std::uint8_t> data) {
         return Field{tag, Bytes(data.begin(), data.end())};
     };
-    for (std::size_t row = 0; row < rows.size(); ++row) {
+    for (std::size_t row = first; row < rows.size(); ++row) {
         Row got;
         fields.forEachField(row, [&](auto tag, auto data) { got.push_back(toField(tag, data)); });
         EXPECT_EQ(got, rows[row]) << "row " << row << " asked on its own";
@@ -68,10 +69,11 @@ void expectRows(const FieldStore& fields, const std::vector<Row>& rows) {
                                all.emplace_back();
                            });
     all.pop_back();
-    EXPECT_EQ(all, rows) << "all rows in one pass";
-    EXPECT_EQ(ended.size(), rows.size());
-    for (std::size_t row = 0; row < ended.size(); ++row)
-        EXPECT_EQ(ended[row], row);
+    EXPECT_EQ(all, std::vector<Row>(rows.begin() + static_cast<std::ptrdiff_t>(first), rows.end()))
+        << "all rows in one pass";
+    EXPECT_EQ(ended.size(), rows.size() - first);
+    for (std::size_t at = 0; at < ended.size(); ++at)
+        EXPECT_EQ(ended[at], first + at);
 }
 
 // Blocks of 300 bytes: a field takes its size and 2, and a field goes into a block only while
@@ -127,6 +129,38 @@ TEST(FieldStore, RandomRowsComeBackWholeInSmallGrowingBlocks) {
     store(fields, rows, true);
     EXPECT_GT(fields.blockCount(), 50u);
     expectRows(fields, rows);
+}
+
+TEST(FieldStore, RowsKeptAfterTheOnesBeforeWereForgottenComeBackWholeAsRowsGoOnComing) {
+    // A reader of a growing log forgets all but the last row now and then, at any place: a row
+    // at a block's start, inside one, across blocks, every row, or none new.
+    std::mt19937 random(11);
+    std::vector<std::vector<std::size_t>> sizes(20000); // past a block of row starts
+    for (auto& row : sizes) {
+        row.resize(random() % 5);
+        for (auto& size : row)
+            size = 1 + random() % (random() % 4 == 0 ? 255 : 12);
+    }
+    const auto rows = rowsOfSizes(sizes);
+    FieldStore fields({FieldStore::kSmallestBlock, 2 * FieldStore::kSmallestBlock});
+    std::vector<Row> stored;
+    std::size_t first = 0;
+    std::size_t mostBlocks = 0;
+    for (std::size_t at = 0; at < rows.size();) {
+        const std::size_t next = std::min(rows.size(), at + random() % 40);
+        const std::vector<Row> more(rows.begin() + static_cast<std::ptrdiff_t>(at),
+                                    rows.begin() + static_cast<std::ptrdiff_t>(next));
+        store(fields, more, random() % 2 == 0);
+        stored.insert(stored.end(), more.begin(), more.end());
+        at = next;
+        first = std::max(first, stored.size() - std::min<std::size_t>(stored.size(), random() % 3));
+        fields.forgetRowsBefore(first);
+        mostBlocks = std::max(mostBlocks, fields.blockCount());
+        expectRows(fields, stored, first);
+        if (testing::Test::HasFailure()) return;
+    }
+    // A few rows' worth of blocks at any time, not the whole log's.
+    EXPECT_LE(mostBlocks, 30u);
 }
 
 TEST(FieldStore, RefusesBlocksTooSmallForAField) {
