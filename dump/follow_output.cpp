@@ -152,7 +152,7 @@ int followLog(LogTable& table, const LoadResult& loaded, const FollowSettings& s
             // The log read so far will not gain its last row's fields any more.
             writer.writeUpTo(table.rowCount());
             writer.end("log changed", changeReason(update.change));
-            std::cerr << "quillet-dump: " << loaded.logFileName << ": "
+            std::cerr << "quillet-dump: " << visibleName(loaded.logFileName) << ": "
                       << changeReason(update.change) << "; stopped following it\n";
             return 1;
         case LogChange::Corrupted:
@@ -161,7 +161,7 @@ int followLog(LogTable& table, const LoadResult& loaded, const FollowSettings& s
             writer.rowChanged(update.firstNewRow - 1);
             writer.writeUpTo(table.rowCount());
             writer.end(outcomeName(LoadOutcome::Corrupted), kCorruptedMessage);
-            std::cerr << kCorruptedMessage << '\n' << update.diagnostic.text() << '\n';
+            std::cerr << kCorruptedMessage << '\n' << visibleName(update.diagnostic.text()) << '\n';
             return 1;
         }
     }

@@ -22,6 +22,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -65,6 +66,26 @@ public:
         std::fprintf(stderr, "quillet-dump: write error: %s\n", std::strerror(error));
     }
     std::exit(kWriteError);
+}
+
+/// `text` as a terminal can show it whole: each line as visibleName shows a name, so that no
+/// byte of a definition or of the command line reaches the terminal as a control.
+std::string visibleLines(std::string_view text) {
+    std::string shown;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        shown += quillet::visibleName(text.substr(at, end - at));
+        if (end < text.size()) shown += '\n';
+        at = end + 1;
+    }
+    return shown;
+}
+
+/// Writes `text` to standard output, as the table would be: a failed write is status 4.
+void writeOut(std::string_view text) {
+    quillet::FileSink sink(stdout);
+    sink.write(text.data(), text.size());
+    if (!sink.finish()) endForWriteError(sink.error());
 }
 
 /// The exporter's and the check's words for a file that cannot be opened.
@@ -204,6 +225,8 @@ int dump(int argc, char** argv) {
     auto* invertOption = app.add_flag(
         "--invert", invert, "With --filter: write the rows that do not hold the text instead");
     app.add_option("DEFINITION", definitionPath, "Definition file")->capture_default_str();
+    app.set_version_flag("--version", "quillet-dump " QUILLET_VERSION,
+                         "Write the program's name and version and end");
     constexpr const char* kUsageLine =
         "usage: quillet-dump [--format csv|json|jsonl] [--encoding shown|bytes] [--bom]\n"
         "                    [--follow]\n"
@@ -212,11 +235,19 @@ int dump(int argc, char** argv) {
         "       quillet-dump --check [DEFINITION]\n";
     try {
         app.parse(argc, argv);
-    } catch (const CLI::CallForHelp& help) {
-        return app.exit(help);
+    } catch (const CLI::Success& request) {
+        // --help or --version: output like the table's, whose write may fail as well.
+        std::ostringstream out;
+        std::ostringstream err;
+        const int status = app.exit(request, out, err);
+        writeOut(out.str());
+        std::cerr << visibleLines(err.str());
+        return status;
     } catch (const CLI::ParseError& error) {
-        app.exit(error);
-        std::cerr << kUsageLine;
+        // The message repeats what was typed, which may hold any byte.
+        std::ostringstream err;
+        app.exit(error, err, err);
+        std::cerr << visibleLines(err.str()) << kUsageLine;
         return kUsage;
     }
     const std::size_t filterOptions = filterOption->count() + columnOption->count() +
@@ -231,6 +262,12 @@ int dump(int argc, char** argv) {
             return kUsage;
         }
         return writeCheckReport(definitionPath);
+    }
+    if (filterOption->count() > 0 && filterText.empty()) {
+        // The window's filter cannot be asked for an empty text either: it would keep no row,
+        // or with --invert every one, which is no filter.
+        std::cerr << "quillet-dump: the filter text is empty\n" << kUsageLine;
+        return kUsage;
     }
     if (filterOptions > 0 && filterOption->count() == 0) {
         std::cerr << "quillet-dump: --column, --match-case and --invert go with --filter only\n"
@@ -265,7 +302,8 @@ int dump(int argc, char** argv) {
         bool told = false;
         while (waitsForLog(result)) {
             if (!told) {
-                std::cerr << "quillet-dump: waiting for log file '" << result.logFileName << "'\n";
+                std::cerr << "quillet-dump: waiting for log file '"
+                          << quillet::visibleName(result.logFileName) << "'\n";
                 told = true;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -276,21 +314,25 @@ int dump(int argc, char** argv) {
     }
     reserve.reset();
     // The viewer's one message, then why and where, for whoever writes the definition.
-    const std::string loadFailure = result.outcome == quillet::LoadOutcome::WrongVersion ||
-                                            result.outcome == quillet::LoadOutcome::Corrupted
-                                        ? host.message + '\n' + result.diagnostic.text() + '\n'
-                                        : std::string();
+    const std::string loadFailure =
+        result.outcome == quillet::LoadOutcome::WrongVersion ||
+                result.outcome == quillet::LoadOutcome::Corrupted
+            ? host.message + '\n' + quillet::visibleName(result.diagnostic.text()) + '\n'
+            : std::string();
     try {
         std::optional<std::vector<int>> kept;
         std::optional<quillet::RowQuery> query;
         if (filterOption->count() > 0) {
-            const std::optional<int> column =
-                filterColumn.empty() ? std::optional<int>(-1) : columnNamed(table, filterColumn);
+            // An empty --column names a column without a caption, as any other caption would.
+            const std::optional<int> column = columnOption->count() == 0
+                                                  ? std::optional<int>(-1)
+                                                  : columnNamed(table, filterColumn);
             if (!column) {
                 std::cerr
                     << "quillet-dump: --column names no column of the table; its columns are:\n";
                 for (int at = 1; at < table.columnCount(); ++at)
-                    std::cerr << "  " << at << "  " << quillet::shownText(table.columnCaption(at))
+                    std::cerr << "  " << at << "  "
+                              << quillet::visibleName(quillet::shownText(table.columnCaption(at)))
                               << '\n';
                 return kUsage;
             }

@@ -311,6 +311,9 @@ TEST_F(QuilletDump, ACheckTakesNoOutputOption) {
 }
 
 TEST_F(QuilletDump, ExplainsItselfOnRequest) {
+    const auto version = dump("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_TRUE(version.out.starts_with("quillet-dump 1.")) << version.out;
     for (const char* arguments : {"--help", "-h"}) {
         SCOPED_TRACE(arguments);
         const auto run = dump(arguments);
@@ -320,6 +323,49 @@ TEST_F(QuilletDump, ExplainsItselfOnRequest) {
             EXPECT_NE(run.out.find(word), std::string::npos) << word << " missing from:\n"
                                                              << run.out;
     }
+}
+
+TEST_F(QuilletDump, NoByteOfADefinitionOrCommandLineReachesATerminalAsAControl) {
+    // A line or a caption that sets the terminal's title, were it written as it is.
+    const std::string title = "\x1B]0;TITLE\x07";
+    const std::string shownTitle = "\\x1B]0;TITLE\\x07";
+    const std::string caption = title + "Name (s01)";
+    const std::string withCaption = definitionText("events.log", 2, 1, 0, 0xFF, {caption});
+    struct Case {
+        const char* name;
+        std::string definition;
+        std::string arguments;
+        int status;
+        std::string says; // on standard error, or standard output for --check
+    };
+    const Case cases[] = {
+        {"the reason of a malformed definition", "events.log\n" + title + "16\n1\n0\n255\n",
+         "test.def", 1, "test.def:2: header length is not a number: '" + shownTitle + "16'\n"},
+        {"the same in the check's report", "events.log\n" + title + "16\n1\n0\n255\n",
+         "--check test.def", 1,
+         "test.def:2: header length is not a number: '" + shownTitle + "16'\n"},
+        {"a caption in the check's report", withCaption, "--check test.def", 0,
+         "\"" + shownTitle + "Name (s01)\"  01    text\n"},
+        {"the columns a wrong --column lists", withCaption, "--filter A --column X test.def", 2,
+         "  1  " + shownTitle + "Name (s01)\n  2  (n02)\n"},
+        {"what was typed, in a usage error", withCaption,
+         "--format " + commandQuoted(title) + " test.def", 2, shownTitle},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeCase(c.definition, goodLog());
+        const DumpRun run = dump(c.arguments);
+        EXPECT_EQ(run.status, c.status);
+        const std::string& report = c.arguments.starts_with("--check") ? run.out : run.err;
+        EXPECT_NE(report.find(c.says), std::string::npos) << report;
+        EXPECT_EQ(run.err.find('\x1B'), std::string::npos) << run.err;
+        if (c.arguments.starts_with("--check")) {
+            EXPECT_EQ(run.out.find('\x1B'), std::string::npos) << run.out;
+        }
+    }
+    // The table's output is data: its captions keep their bytes.
+    writeCase(withCaption, goodLog());
+    EXPECT_EQ(dump("test.def").out, "#," + caption + ",(n02)\r\n1,AB,\r\n2,,7\r\n");
 }
 
 TEST_F(QuilletDump, ShownTextIsUtf8AsTheViewerShowsItInBothFormats) {
@@ -423,14 +469,17 @@ TEST_F(QuilletDump, AFailedWriteIsStatusFourWithTheReasonAndWinsOverTheLoadsStat
     }
 }
 
-TEST_F(QuilletDump, ACheckReportThatCannotBeWrittenIsStatusFour) {
+TEST_F(QuilletDump, AReportHelpOrVersionThatCannotBeWrittenIsStatusFour) {
     writeFiles("test.def", LogBytes().raw({9, 9}));
-    const int status =
-        runCommandIn(dir.path(), commandQuoted(besideThisProgram(QUILLET_DUMP_PATH)) +
-                                     " --check test.def >/dev/full 2>err.txt");
-    EXPECT_EQ(status, 4);
-    EXPECT_EQ(contentOf((dir.path() / "err.txt").string()),
-              "quillet-dump: write error: No space left on device\n");
+    for (const char* arguments : {"--check test.def", "--help", "--version"}) {
+        SCOPED_TRACE(arguments);
+        const int status =
+            runCommandIn(dir.path(), commandQuoted(besideThisProgram(QUILLET_DUMP_PATH)) + " " +
+                                         arguments + " >/dev/full 2>err.txt");
+        EXPECT_EQ(status, 4);
+        EXPECT_EQ(contentOf((dir.path() / "err.txt").string()),
+                  "quillet-dump: write error: No space left on device\n");
+    }
 }
 
 TEST_F(QuilletDump, AReaderThatGoesAwayEndsItQuietlyByTheSignal) {
@@ -569,12 +618,21 @@ TEST_F(QuilletDump, FilterOptionsAreUsageErrorsWhereTheyMeanNothing) {
         {"--invert test.def", "go with --filter only"},
         {"--filter AB --column Nothing test.def", "names no column"},
         {"--filter AB --column 9 test.def", "names no column"},
+        {"--filter '' test.def", "the filter text is empty"},
+        {"--filter '' --invert test.def", "the filter text is empty"},
+        {"--filter AB --column '' test.def", "names no column"},
     };
     for (const Case& c : cases) {
         const DumpRun run = dump(c.arguments);
         EXPECT_EQ(run.status, 2) << c.arguments;
         EXPECT_NE(run.err.find(c.says), std::string::npos) << c.arguments << ": " << run.err;
     }
+    // An empty --column names the column without a caption, if there is one.
+    dir.write("test.def", definitionText("events.log", 2, 1, 0, 0xFF, {"Name (s01)", ""}));
+    const DumpRun unnamed = dump("--filter 7 --column '' test.def");
+    EXPECT_EQ(unnamed.status, 0) << unnamed.err;
+    EXPECT_EQ(unnamed.out, "#,Name (s01),,(n02)\r\n");
+    writeFiles("test.def", goodLog());
     const DumpRun named = dump("--filter AB --column 1 test.def");
     EXPECT_EQ(named.out, "#,Name (s01),(n02)\r\n1,AB,\r\n");
     EXPECT_NE(dump("--filter AB --column Nothing test.def").err.find("  1  Name (s01)"),
