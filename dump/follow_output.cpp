@@ -44,7 +44,7 @@ public:
                  void (*writeFailed)(int))
         : table_(table), settings_(settings), sink_(sink), writeFailed_(writeFailed), out_(sink),
           stream_(table, out_, settings.format, settings.encoding) {
-        if (settings.filter) matcher_.emplace(table, *settings.filter);
+        if (settings.filter) filter_.emplace(table, *settings.filter);
         if (settings.byteOrderMark) out_.append("\xEF\xBB\xBF");
         stream_.writeColumns();
         columns_ = table.columnCount();
@@ -86,7 +86,7 @@ public:
 
 private:
     void writeIfShown(int row) {
-        if (matcher_ && matcher_->matches(row) == settings_.invert) return;
+        if (filter_ && !filter_->passes(row)) return;
         stream_.writeRow(row);
     }
 
@@ -114,7 +114,7 @@ private:
     void (*writeFailed_)(int);
     OutputBuffer out_;
     RowStream stream_;
-    std::optional<RowMatcher> matcher_;
+    std::optional<RowFilter> filter_;
     int written_ = 0;      ///< rows before this were written
     bool rewrite_ = false; ///< the last row written gained fields since
     int columns_ = 0;      ///< the columns the output has told of

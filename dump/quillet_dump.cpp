@@ -3,7 +3,7 @@
 #include "dump/definition_check.h"
 #include "dump/follow_output.h"
 #include "export/table_export.h"
-#include "find/row_match.h"
+#include "find/row_filter.h"
 #include "load/load_diagnostic.h"
 #include "load/load_host.h"
 #include "load/load_sequence.h"
@@ -22,6 +22,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -141,13 +142,15 @@ std::optional<int> columnNamed(const quillet::LogTable& table, const std::string
 }
 
 /// The rows the viewer's filter shows for the same settings.
-std::vector<int> keptRows(const quillet::LogTable& table, const quillet::RowQuery& query,
-                          bool invert) {
-    const quillet::RowMatcher matcher(table, query);
+std::vector<int> keptRows(const quillet::LogTable& table, const quillet::FilterSettings& settings) {
+    const quillet::RowFilter filter(table, settings);
     std::vector<int> rows;
-    for (int row = 0; row < table.rowCount(); ++row) {
-        if (matcher.matches(row) != invert) rows.push_back(row);
-    }
+    std::vector<std::span<const std::uint8_t>> fields(
+        static_cast<std::size_t>(table.columnCount()));
+    table.forEachRow(fields, [&](int row, std::span<std::span<const std::uint8_t>> byColumn) {
+        if (filter.passes(row, byColumn)) rows.push_back(row);
+        std::fill(byColumn.begin(), byColumn.end(), std::span<const std::uint8_t>());
+    });
     return rows;
 }
 
@@ -321,7 +324,7 @@ int dump(int argc, char** argv) {
             : std::string();
     try {
         std::optional<std::vector<int>> kept;
-        std::optional<quillet::RowQuery> query;
+        std::optional<quillet::FilterSettings> filter;
         if (filterOption->count() > 0) {
             // An empty --column names a column without a caption, as any other caption would.
             const std::optional<int> column = columnOption->count() == 0
@@ -336,14 +339,15 @@ int dump(int argc, char** argv) {
                               << '\n';
                 return kUsage;
             }
-            query = quillet::RowQuery{quillet::shownText(filterText), matchCase, *column};
-            if (!follow) kept = keptRows(table, *query, invert);
+            filter = quillet::FilterSettings{
+                quillet::RowQuery{quillet::shownText(filterText), matchCase, *column}, invert};
+            if (!follow) kept = keptRows(table, *filter);
         }
         const std::vector<int>* rows = kept ? &*kept : nullptr;
         if (follow && result.outcome == quillet::LoadOutcome::Filled) {
             const quillet::FollowSettings settings{
                 format == "jsonl" ? quillet::StreamFormat::JsonLines : quillet::StreamFormat::Csv,
-                textEncoding, byteOrderMark, query, invert};
+                textEncoding, byteOrderMark, filter};
             return quillet::followLog(table, result, settings, stdout,
                                       [](int error) { endForWriteError(error); });
         }
