@@ -130,8 +130,9 @@ int followLog(LogTable& table, const LoadResult& loaded, const FollowSettings& s
     LogFollower follower(loaded.logFileName, loaded.resume.value_or(ResumePoint{}), files);
     Clock::time_point grew = Clock::now();
     for (;;) {
-        // Every row but the last is complete; the last one once the log is quiet.
-        const bool quiet = Clock::now() - grew >= kQuietForComplete;
+        // Every row but the last is complete; the last one once the log is quiet, unless a filter
+        // judges it: the fields it may still gain could change the verdict.
+        const bool quiet = !settings.filter && Clock::now() - grew >= kQuietForComplete;
         writer.writeUpTo(quiet ? table.rowCount() : std::max(0, table.rowCount() - 1));
         // However long it follows, it holds no more than the rows it may still write.
         table.forgetRowsBefore(writer.firstRowStillWanted());

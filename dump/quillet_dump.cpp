@@ -209,7 +209,8 @@ int dump(int argc, char** argv) {
         "Go on writing rows as the log grows (csv or jsonl): a row once the next record starts "
         "or the log has not grown for 2 seconds, again with its number if fields arrive for it "
         "later; columns that appear later are further CSV cells (said once on standard error) "
-        "or a new columns line. Waits for a log that does not exist yet; ends with status 1 "
+        "or a new columns line. With --filter, a row is judged and written only once the next "
+        "record starts. Waits for a log that does not exist yet; ends with status 1 "
         "when the log shrinks or is replaced");
     std::string filterText;
     std::string filterColumn;

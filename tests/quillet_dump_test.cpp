@@ -751,23 +751,50 @@ TEST_F(FollowingDump, WaitsForALogThatAppearsLateAndWritesLaterColumnsAsFurtherC
     EXPECT_NE(errors.find("events.log: the log was replaced"), std::string::npos) << errors;
 }
 
-TEST_F(FollowingDump, AFilterKeepsItsRowsAsTheyCome) {
-    dir.write("test.def", definitionText("events.log", 2, 1, 0, 0xFF, {"Name (s01)"}));
-    dir.write(
-        "events.log",
-        LogBytes().raw({1, 0, 0xFF}).text(0x01, "pump").raw({0xFF}).text(0x01, "valve").bytes());
-    start("--follow --format jsonl --filter valve test.def");
-    ASSERT_TRUE(waitForLines(2));
-    append(LogBytes().raw({0xFF}).text(0x01, "PUMP").raw({0xFF}).text(0x01, "Valve-B").raw({0xFF}));
-    ASSERT_TRUE(waitForLines(3));
-    std::filesystem::resize_file(dir.file("events.log"), 2);
-    EXPECT_EQ(status(), 1);
-    const std::vector<nlohmann::json> lines = jsonLines(out());
-    ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[1]["row"], 2);
-    EXPECT_EQ(lines[2]["row"], 4);
-    EXPECT_EQ(lines[2]["cells"], nlohmann::json::array({"Valve-B"}));
-    EXPECT_EQ(lines[3]["outcome"], "log changed");
+TEST_F(FollowingDump, AFilterJudgesEachRowOnAllItsFieldsOnceItIsComplete) {
+    struct Case {
+        const char* arguments;
+        std::vector<int> rows;        // the rows written
+        bool quietBeforeTheLastField; // the log stays quiet longer than a row is waited for
+    };
+    // Row 3 holds the text in a column that appears while following; row 5 gains it, in that
+    // column, after the log was quiet for a while.
+    const Case cases[] = {
+        {"--filter 42", {2, 3, 5}, false},
+        {"--filter 42 --invert", {1, 4}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        dir.write("test.def", definitionText("events.log", 2, 1, 0, 0xFF, {"Name (s01)"}));
+        dir.write("events.log", LogBytes()
+                                    .raw({1, 0, 0xFF})
+                                    .text(0x01, "pump")
+                                    .raw({0xFF})
+                                    .text(0x01, "valve 42")
+                                    .bytes());
+        start(std::string("--follow --format jsonl ") + c.arguments + " test.def");
+        ASSERT_TRUE(waitForLines(1));
+        append(LogBytes()
+                   .raw({0xFF})
+                   .field(0x05, {42})
+                   .raw({0xFF})
+                   .text(0x01, "PUMP")
+                   .field(0x05, {7})
+                   .raw({0xFF})
+                   .text(0x01, "PUMP"));
+        // Every row but the last is complete: both lines of columns and two of rows 1 to 4.
+        ASSERT_TRUE(waitForLines(4));
+        if (c.quietBeforeTheLastField) std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        append(LogBytes().field(0x05, {42}));
+        std::this_thread::sleep_for(std::chrono::milliseconds(600)); // a few looks
+        std::filesystem::resize_file(dir.file("events.log"), 2);
+        EXPECT_EQ(status(), 1);
+        std::vector<int> written;
+        for (const nlohmann::json& line : jsonLines(out())) {
+            if (line.contains("row")) written.push_back(line["row"].get<int>());
+        }
+        EXPECT_EQ(written, c.rows) << out();
+    }
 }
 
 TEST_F(FollowingDump, ALogWithNoRowsYetThatBreaksItsFormatEndsWithItsDiagnostic) {
