@@ -17,7 +17,9 @@
 #include <sstream>
 #include <string>
 #include <thread>
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -609,18 +611,19 @@ TEST_F(QuilletDump, AFilterWritesTheRowsTheViewersFilterShows) {
 TEST_F(QuilletDump, FilterOptionsAreUsageErrorsWhereTheyMeanNothing) {
     writeFiles("test.def", goodLog());
     struct Case {
-        const char* arguments;
+        std::string arguments;
         const char* says;
     };
+    const std::string empty = commandQuoted("");
     const Case cases[] = {
         {"--check --filter AB test.def", "--check writes no table"},
         {"--column 1 test.def", "go with --filter only"},
         {"--invert test.def", "go with --filter only"},
         {"--filter AB --column Nothing test.def", "names no column"},
         {"--filter AB --column 9 test.def", "names no column"},
-        {"--filter '' test.def", "the filter text is empty"},
-        {"--filter '' --invert test.def", "the filter text is empty"},
-        {"--filter AB --column '' test.def", "names no column"},
+        {"--filter " + empty + " test.def", "the filter text is empty"},
+        {"--filter " + empty + " --invert test.def", "the filter text is empty"},
+        {"--filter AB --column " + empty + " test.def", "names no column"},
     };
     for (const Case& c : cases) {
         const DumpRun run = dump(c.arguments);
@@ -629,7 +632,7 @@ TEST_F(QuilletDump, FilterOptionsAreUsageErrorsWhereTheyMeanNothing) {
     }
     // An empty --column names the column without a caption, if there is one.
     dir.write("test.def", definitionText("events.log", 2, 1, 0, 0xFF, {"Name (s01)", ""}));
-    const DumpRun unnamed = dump("--filter 7 --column '' test.def");
+    const DumpRun unnamed = dump("--filter 7 --column " + empty + " test.def");
     EXPECT_EQ(unnamed.status, 0) << unnamed.err;
     EXPECT_EQ(unnamed.out, "#,Name (s01),,(n02)\r\n");
     writeFiles("test.def", goodLog());
@@ -890,6 +893,47 @@ TEST_F(FollowingDump, AReaderThatGoesAwayEndsItByTheSignalWhetherRowsComeOrNot) 
             << "exit status " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
         EXPECT_EQ(contentOf(errPath), "");
     }
+}
+
+#else
+
+TEST_F(FollowingDump, AReaderThatGoesAwayWhileTheLogIsQuietEndsItQuietly) {
+    dir.write("test.def", definitionText("events.log", 2, 1, 0, 0xFF, {"Name (s01)"}));
+    dir.write("events.log", goodLog().bytes());
+    SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, &inherited, 0));
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = writeEnd;
+    const std::string dump = besideThisProgram(QUILLET_DUMP_PATH);
+    std::string command = commandQuoted(dump) + " --follow test.def";
+    PROCESS_INFORMATION process{};
+    const std::string directory = dir.path().string();
+    ASSERT_TRUE(CreateProcessA(dump.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                               directory.c_str(), &startup, &process));
+    CloseHandle(writeEnd);
+    // Every row of the quiet log, after which nothing more is written; then the reader goes.
+    std::string read;
+    char byte = 0;
+    DWORD got = 0;
+    while (read.find("\r\n2,") == std::string::npos && ReadFile(readEnd, &byte, 1, &got, nullptr) &&
+           got == 1)
+        read += byte;
+    CloseHandle(readEnd);
+    const DWORD waited = WaitForSingleObject(process.hProcess, 10000);
+    if (waited != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 99);
+    EXPECT_EQ(waited, WAIT_OBJECT_0) << "still following 10 s after its reader went away";
+    DWORD status = 0;
+    GetExitCodeProcess(process.hProcess, &status);
+    EXPECT_EQ(status, 4u);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
 }
 
 #endif
