@@ -63,6 +63,7 @@ FollowUpdate LogFollower::readRest(LogTable& table) {
         }
         const std::uint64_t before = resume_.readTo;
         update.lastRowChanged = continueRecords(*log, table, resume_);
+        table.keepLastRow();
         update.change = resume_.readTo > before || table.rowCount() > update.firstNewRow
                             ? LogChange::Grew
                             : LogChange::None;
@@ -109,6 +110,8 @@ LogChange LogFollower::readOn(LogTable& table, std::uint64_t size, bool readNew,
             return LogChange::Grew;
         }
         update.lastRowChanged = continueRecords(*log, table, resume_);
+        // What the next look finds may no longer hold the last row, which a writer still wants.
+        table.keepLastRow();
         unread_ = size > resume_.readTo ? size - resume_.readTo : 0;
         return LogChange::Grew;
     } catch (...) {

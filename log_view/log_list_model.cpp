@@ -77,7 +77,7 @@ void LogListModel::tableGrew(int rows, int columns, bool lastRowChanged) {
         }
         return;
     }
-    const RowMatcher matcher(table_, filterQuery_);
+    const RowFilter filter(table_, filter_);
     std::vector<int> added;
     int from = rows;
     if (lastRowChanged && rows > 0) {
@@ -89,7 +89,7 @@ void LogListModel::tableGrew(int rows, int columns, bool lastRowChanged) {
         }
     }
     for (int row = from; row < table_.rowCount(); ++row) {
-        if (matcher.matches(row) != filterInvert_) added.push_back(row);
+        if (filter.passes(row)) added.push_back(row);
     }
     if (added.empty()) return;
     const int first = static_cast<int>(shown_.size());
@@ -110,7 +110,7 @@ void LogListModel::replaceTable(LogTable table) {
     filtered_ = false;
     shown_.clear();
     shown_.shrink_to_fit();
-    filterQuery_ = {};
+    filter_ = {};
     endFill();
 }
 
@@ -312,18 +312,18 @@ LogListModel::find(const RowQuery& query, int from, bool down,
 
 bool LogListModel::filter(const RowQuery& query, bool invert,
                           const std::function<bool(double)>& stop) {
-    const RowMatcher matcher(table_, query);
+    FilterSettings settings{query, invert};
+    const RowFilter filter(table_, settings);
     std::vector<int> kept;
     const int rows = table_.rowCount();
     StopPoints stopPoints(table_);
     for (int row = 0; row < rows; ++row) {
         if (stop && stopPoints.due(row) && stop(static_cast<double>(row) / rows)) return false;
-        if (matcher.matches(row) != invert) kept.push_back(row);
+        if (filter.passes(row)) kept.push_back(row);
     }
     kept.shrink_to_fit(); // at most 4 bytes a shown row
     showRows(std::move(kept));
-    filterQuery_ = query;
-    filterInvert_ = invert;
+    filter_ = std::move(settings);
     return true;
 }
 
