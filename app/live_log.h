@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace quillet {
 
@@ -54,8 +55,10 @@ public:
 private:
     /// Loads `definitionPath` into a table of its own and shows it if the load read the whole
     /// log; a failure or a stop keeps the table shown. `keepPlace` carries the selection, the
-    /// scrolling, the edits, the widths and the filter over.
-    bool load(const std::string& definitionPath, bool keepPlace, bool quiet);
+    /// scrolling, the edits, the widths and the filter over. A definition that cannot be opened
+    /// is named by `chosenPath`, the path the user gave, when there is one.
+    bool load(const std::string& definitionPath, bool keepPlace, bool quiet,
+              std::string_view chosenPath = {});
     void startFollowing();
     void stopFollowing();
     /// Reads the log anew as F5 does after it changed under its table; a failure is told once,

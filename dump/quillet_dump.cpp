@@ -45,7 +45,9 @@ constexpr std::size_t kReserve = std::size_t{64} << 10;
 /// since the exporter ends once the table is written anyway.
 class DumpHost : public quillet::LoadHost {
 public:
-    void showMessage(std::string_view text, std::string_view) override { message = text; }
+    void showMessage(std::string_view text, std::string_view, std::string_view) override {
+        message = text;
+    }
     void requestEnd() override {}
     std::string message;
 };

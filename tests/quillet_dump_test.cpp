@@ -529,7 +529,7 @@ namespace {
 /// A load host that tells nobody anything.
 class QuietHost final : public LoadHost {
 public:
-    void showMessage(std::string_view, std::string_view) override {}
+    void showMessage(std::string_view, std::string_view, std::string_view) override {}
     void requestEnd() override {}
 };
 

@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QTest>
 #include <QTimer>
@@ -163,7 +165,82 @@ TEST_F(LiveLogTest, AReloadThatFailsSaysWhyAndKeepsTheTableAndTheProgram) {
     ASSERT_EQ(run.boxes.size(), 2u);
     EXPECT_EQ(run.boxes[0].text, "Cannot open \"device.log\".");
     EXPECT_EQ(run.boxes[0].caption, "Error");
+    EXPECT_EQ(run.boxes[0].details, "");
     EXPECT_EQ(run.boxes[1].text, "Wrong log version.");
+    EXPECT_EQ(run.boxes[1].details,
+              "device.log: byte 0: version bytes 58 59, the definition wants 51 4C");
+}
+
+TEST_F(LiveLogTest, AFailedOpenOrFollowSaysWhyAndWhereInTheBoxsDetails) {
+    TempDir other;
+    other.write("bad.def", "other.log\n1b\n1\n0\n255\nName (s01)\n");
+    // A log with no record yet, which then gains a field before its first record.
+    TempDir empty;
+    empty.write("empty.def", definitionText("empty.log", 2, 'Q', 'L', 0xFF, {"Name (s01)"}));
+    empty.write("empty.log", Bytes{'Q', 'L'});
+    const ViewerRun run = runViewer([&](TMainForm& form) {
+        EXPECT_FALSE(form.Live().openDefinition(other.file("bad.def")));
+        EXPECT_EQ(form.Model().rowCount(), 5) << "the table shown stays";
+        ASSERT_TRUE(form.Live().openDefinition(empty.file("empty.def")));
+        form.Live().toggleFollowing();
+        const Bytes early = LogBytes().text(0x01, "early").bytes();
+        std::ofstream(empty.file("empty.log"), std::ios::binary | std::ios::app)
+            .write(reinterpret_cast<const char*>(early.data()),
+                   static_cast<std::streamsize>(early.size()));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form.Caption() == kTitle; }, 3000))
+            << "following stops";
+    });
+    EXPECT_EQ(run.status, 0);
+    ASSERT_EQ(run.boxes.size(), 2u);
+    EXPECT_EQ(run.boxes[0].text, ".DEF or .LOG corrupted");
+    EXPECT_EQ(run.boxes[0].details, "bad.def:2: header length is not a number: '1b'");
+    EXPECT_EQ(run.boxes[1].text, ".DEF or .LOG corrupted");
+    EXPECT_EQ(run.boxes[1].details, "empty.log: byte 2: field before the first record");
+}
+
+TEST_F(LiveLogTest, ANameIsShownWithTheBytesThatTakeNoRoomWrittenOut) {
+    TempDir other;
+    // Saved by an editor with a byte-order mark: the log's name starts with it.
+    other.write("marked.def",
+                "\xEF\xBB\xBF" + definitionText("device.log", 2, 'Q', 'L', 0xFF, {"Name (s01)"}));
+    other.write("device.log", Bytes{'Q', 'L'});
+    const ViewerRun run = runViewer([&](TMainForm& form) {
+        EXPECT_FALSE(form.Live().openDefinition(other.file("marked.def")));
+    });
+    EXPECT_EQ(run.status, 0);
+    ASSERT_EQ(run.boxes.size(), 1u);
+    EXPECT_EQ(run.boxes[0].text, "Cannot open \"\\xEF\\xBB\\xBFdevice.log\".");
+}
+
+TEST_F(LiveLogTest, AMissingDefinitionTypedInTheOpenDialogIsSaidToBeMissing) {
+    const std::string missing = dir.file("missing.def");
+    const ViewerRun run = runViewer([&](TMainForm& form) {
+        // The name typed into the dialog's file name field, then Enter; a dialog that is still
+        // there after that refused the name, and is closed.
+        QTimer typing;
+        bool typed = false;
+        QObject::connect(&typing, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) return;
+            if (typed) {
+                dialog->close();
+                return;
+            }
+            typed = true;
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setText(QString::fromStdString(missing));
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        typing.start(10);
+        QTest::keyClick(&form.List->Window(), Qt::Key_O, Qt::ControlModifier);
+        typing.stop();
+        EXPECT_TRUE(typed) << "the Open dialog showed";
+        EXPECT_EQ(form.Model().rowCount(), 5) << "the table shown stays";
+    });
+    EXPECT_EQ(run.status, 0);
+    ASSERT_EQ(run.boxes.size(), 1u) << "the dialog's own \"File not found\" comes first";
+    EXPECT_EQ(run.boxes[0].text.toStdString(), "Cannot open \"" + missing + "\".");
 }
 
 TEST_F(LiveLogTest, AnotherDefinitionOpensFreshInItsOwnFolder) {
@@ -192,7 +269,8 @@ TEST_F(LiveLogTest, AnotherDefinitionOpensFreshInItsOwnFolder) {
     });
     EXPECT_EQ(run.status, 0);
     ASSERT_EQ(run.boxes.size(), 1u);
-    EXPECT_EQ(run.boxes[0].text, "Cannot open \"missing.def\".");
+    EXPECT_EQ(run.boxes[0].text.toStdString(), "Cannot open \"" + dir.file("missing.def") + "\".")
+        << "by the path chosen";
 }
 
 TEST_F(LiveLogTest, ADefinitionDroppedOnTheWindowOpens) {
