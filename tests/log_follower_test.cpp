@@ -306,8 +306,10 @@ TEST_F(LogFollowing, TellsALogThatWasCutReplacedOrWrittenAnewOrThatBreaksItsForm
             dir.write("events.log", prefix(start, start.size() - 1));
             break;
         case Step::Replace:
-            // Made beside it and moved over it, as a writer that replaces a file does.
+            // Made beside it and moved to its name once it was moved away (Windows lets no file
+            // be moved onto one that is open, and the table holds the log open).
             dir.write("other.log", grown);
+            std::filesystem::rename(logPath(), dir.file("moved.log"));
             std::filesystem::rename(dir.file("other.log"), logPath());
             break;
         case Step::Remove:
@@ -371,6 +373,9 @@ TEST_F(LogFollowing, TellsALogThatWasCutReplacedOrWrittenAnewOrThatBreaksItsForm
 
 /// A failure of the reading says why and where the same way whether the load or a look at the
 /// followed log met it: one rule over both.
+#ifndef _WIN32
+// Windows lets no one rename or delete a file that a stream of this library holds open (it does
+// not share deletion), so there a device's log cannot go away under it this way.
 TEST_F(LogFollowing, TheLastRowsOfALogRenamedAwayOrDeletedAreReadFromTheFileStillOpen) {
     // As log rotation does: renamed, and a new log made under its name; or deleted. The device
     // may still write a few records into the old file, which the table holds open.
@@ -418,6 +423,8 @@ TEST_F(LogFollowing, TheLastRowsOfALogRenamedAwayOrDeletedAreReadFromTheFileStil
         std::filesystem::remove(dir.file("events.log.1"));
     }
 }
+
+#endif
 
 TEST_F(LogFollowing, TheLoadAndTheFollowerTellAFailureAlike) {
     const Bytes start = afterHeader().raw({0xFF}).text(0x01, "first").bytes();

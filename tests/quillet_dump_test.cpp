@@ -776,8 +776,10 @@ TEST_F(FollowingDump, WaitsForALogThatAppearsLateAndWritesLaterColumnsAsFurtherC
     ASSERT_TRUE(waitForLines(3));
     append(LogBytes().field(0x02, {7}).raw({0xFF}).field(0x04, {1, 0}).raw({0xFF}));
     ASSERT_TRUE(waitForLines(6));
-    // Another file under the log's name ends it.
+    // Another file under the log's name ends it. The log is moved away first: Windows lets no
+    // file be moved onto one that is open, and quillet-dump holds the log open.
     dir.write("other.log", goodLog().bytes());
+    std::filesystem::rename(dir.file("events.log"), dir.file("events.log.1"));
     std::filesystem::rename(dir.file("other.log"), dir.file("events.log"));
     EXPECT_EQ(status(), 1);
     // Row 2, written when the log went quiet, again with its new field; (n04) from row 3 on.
@@ -788,6 +790,9 @@ TEST_F(FollowingDump, WaitsForALogThatAppearsLateAndWritesLaterColumnsAsFurtherC
     EXPECT_NE(errors.find("events.log: the log was replaced"), std::string::npos) << errors;
 }
 
+#ifndef _WIN32
+// Windows lets no one rename or delete a file that a stream of this library holds open (it does
+// not share deletion), so there a device's log cannot go away under it this way.
 TEST_F(FollowingDump, RowsWrittenIntoALogRenamedAwayAreWrittenBeforeItEnds) {
     followThroughRotation(false);
 }
@@ -795,6 +800,7 @@ TEST_F(FollowingDump, RowsWrittenIntoALogRenamedAwayAreWrittenBeforeItEnds) {
 TEST_F(FollowingDump, RowsWrittenIntoADeletedLogAreWrittenBeforeItEnds) {
     followThroughRotation(true);
 }
+#endif
 
 TEST_F(FollowingDump, AFilterJudgesEachRowOnAllItsFieldsOnceItIsComplete) {
     struct Case {

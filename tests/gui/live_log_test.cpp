@@ -304,10 +304,9 @@ TEST_F(LiveLogTest, AShownLogThatChangesIsReadAnewBeforeItsRowsAreReadAndNeverMi
     const auto logOf = [](char letter, int rows) {
         Bytes bytes{'Q', 'L'};
         for (int row = 1; row <= rows; ++row) {
-            const Bytes record = LogBytes()
-                                     .raw({0xFF})
-                                     .text(0x01, std::string(1, letter) + std::to_string(row))
-                                     .bytes();
+            std::string name(1, letter); // appended: GCC 12 warns of + to_string falsely
+            name += std::to_string(row);
+            const Bytes record = LogBytes().raw({0xFF}).text(0x01, name).bytes();
             bytes.insert(bytes.end(), record.begin(), record.end());
         }
         return bytes;
