@@ -2,6 +2,7 @@
 
 #include "load/load_sequence.h"
 #include "load/log_follower.h"
+#include "platform/list_view.h"
 #include "platform/timer.h"
 
 #include <chrono>
@@ -24,8 +25,11 @@ public:
     /// How often a log that is shown but not followed is looked at: its rows are read from it
     /// when they are shown, so a log cut short or written anew must be read anew soon.
     static constexpr std::chrono::milliseconds kWatchInterval{1000};
-    /// A followed log that gained more than this since the last look is read as long work,
-    /// with progress and Esc, rather than in one step of the timer.
+    /// How long a look reads a followed log before it shows the rows read so far: rows written
+    /// in a burst show within a second, the rest at the next look.
+    static constexpr std::chrono::milliseconds kLookTime{250};
+    /// A followed log that has more than this left to read after a look's time is read on at
+    /// once as long work, with progress and Esc, rather than in many steps of the timer.
     static constexpr std::uint64_t kCatchUpBytes = std::uint64_t{8} << 20;
 
     explicit LiveLog(TMainForm& form);
@@ -56,6 +60,19 @@ private:
     /// log; a failure or a stop keeps the table shown. `keepPlace` carries the selection, the
     /// scrolling, the edits, the widths and the filter over.
     bool load(const std::string& definitionPath, bool keepPlace, bool quiet);
+    /// Where the user left the list before a look: what decides whether it follows new rows.
+    struct Place {
+        int rows = 0;
+        bool lastSelected = false;
+        bool lastInSight = false;
+        TListView::ScrollPlace scrolled;
+    };
+    [[nodiscard]] Place place() const;
+    /// Shows what a look found, the list following new rows from `before`; true when the
+    /// table grew.
+    bool show(const FollowUpdate& update, const Place& before);
+    /// Reads the rest of a followed log that gained much as long work; Esc stops following.
+    void catchUp();
     void startFollowing();
     void stopFollowing();
     /// Reads the log anew as F5 does after it changed under its table; a failure is told once,

@@ -47,7 +47,7 @@ public:
     /// The selected row, or -1 when none is.
     [[nodiscard]] int SelectedRow() const;
     /// Selects `row`, scrolls it and `column` into view and marks that cell until the
-    /// selection moves.
+    /// selection moves; -1 selects no row.
     void SelectRow(int row, int column);
 
     /// Where the list is scrolled to: the first row on screen, and the pixels scrolled right.
@@ -56,6 +56,8 @@ public:
         int left = 0;
     };
     [[nodiscard]] ScrollPlace Scrolled() const;
+    /// How many rows fit wholly on screen, at least one.
+    [[nodiscard]] int RowsOnScreen() const;
     /// Scrolls back to `place`, as near as the rows and columns now allow.
     void ScrollTo(const ScrollPlace& place);
 

@@ -40,6 +40,10 @@ TListView::ScrollPlace TListView::Scrolled() const {
     return {window_.verticalScrollBar()->value(), window_.horizontalScrollBar()->value()};
 }
 
+int TListView::RowsOnScreen() const {
+    return window_.rowsOnScreen();
+}
+
 void TListView::ScrollTo(const ScrollPlace& place) {
     window_.verticalScrollBar()->setValue(place.topRow);
     window_.horizontalScrollBar()->setValue(place.left);

@@ -117,7 +117,12 @@ ListWindow::ListWindow(QWidget* parent)
         showModelWidths();
     });
     connect(model_, &QAbstractItemModel::columnsInserted, this, [this] { showModelWidths(); });
-    connect(model_, &QAbstractItemModel::rowsInserted, this, [this] { keepLeastWidths(); });
+    // The scroll range follows at once, not at the next layout: a row just appended can be
+    // scrolled to before the event loop runs again, as following the log does.
+    connect(model_, &QAbstractItemModel::rowsInserted, this, [this] {
+        keepLeastWidths();
+        updateGeometries();
+    });
 
     setHorizontalScrollMode(ScrollPerPixel);
     setVerticalScrollMode(ScrollPerItem);
@@ -529,6 +534,13 @@ int ListWindow::selectedRow() const {
 }
 
 void ListWindow::selectRow(int row, int column) {
+    if (row == -1) {
+        selectionModel()->clear();
+        markedRow_ = -1;
+        markedColumn_ = -1;
+        viewport()->update();
+        return;
+    }
     if (row < 0 || row >= model_->rowCount()) return;
     const QModelIndex index = model_->index(row, 0);
     setCurrentIndex(index);

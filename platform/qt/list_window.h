@@ -75,8 +75,10 @@ public:
     /// The selected row, or -1.
     [[nodiscard]] int selectedRow() const;
     /// Selects `row`, scrolls it and `column` into view and marks that cell until the
-    /// selection moves.
+    /// selection moves; -1 selects none.
     void selectRow(int row, int column);
+    /// Rows that fit wholly in the viewport, at least one.
+    [[nodiscard]] int rowsOnScreen() const { return pageRows(); }
     /// The cell selectRow marked, or an invalid index.
     [[nodiscard]] QModelIndex markedCell() const;
     /// Opens the context menu of every command at `at` (in the viewport).

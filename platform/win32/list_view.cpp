@@ -3,6 +3,8 @@
 
 #include "platform/win32/list_window.h"
 
+#include <algorithm>
+
 namespace quillet {
 
 void TListView::SetModel(ListModel* model) {
@@ -36,6 +38,10 @@ void TListView::SelectRow(int row, int column) {
 
 TListView::ScrollPlace TListView::Scrolled() const {
     return window_.scrolled();
+}
+
+int TListView::RowsOnScreen() const {
+    return std::max(1, ListView_GetCountPerPage(window_.handle()));
 }
 
 void TListView::ScrollTo(const ScrollPlace& place) {

@@ -391,6 +391,13 @@ void ListWindow::giveCommand(ListCommand command) {
 }
 
 void ListWindow::selectRow(int row, int column) {
+    if (row == -1) {
+        ListView_SetItemState(window_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+        markedRow_ = -1;
+        markedColumn_ = -1;
+        InvalidateRect(window_, nullptr, FALSE);
+        return;
+    }
     if (model_ == nullptr || row < 0 || row >= model_->rowCount()) return;
     ListView_SetItemState(window_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
     ListView_SetItemState(window_, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);

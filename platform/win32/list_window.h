@@ -81,8 +81,8 @@ public:
 
     /// The selected row, or -1.
     [[nodiscard]] int selectedRow() const;
-    /// Selects `row`, scrolls it and `column` into view and marks that cell with a focus frame
-    /// until the selection moves.
+    /// Selects `row`, scrolls it and `column` into view and marks that cell until the selection
+    /// moves; -1 selects none.
     void selectRow(int row, int column);
     [[nodiscard]] TListView::ScrollPlace scrolled() const;
     void scrollTo(const TListView::ScrollPlace& place);

@@ -10,6 +10,7 @@
 #include "viewer_fixture.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -81,6 +82,48 @@ TEST_F(LiveLogTest, CtrlTFollowsTheLogAsItGrowsAndTheSelectionOnTheLastRowGoesAl
         append(records(8, 1).bytes());
         QTest::qWait(2 * static_cast<int>(LiveLog::kFollowInterval.count()));
         EXPECT_EQ(form.Model().rowCount(), 7);
+    });
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.boxes.empty());
+}
+
+TEST_F(LiveLogTest, FollowingKeepsTheNewLastRowInSightUnlessTheUserLooksElsewhere) {
+    Bytes log{'Q', 'L'};
+    const Bytes body = records(1, 50).bytes();
+    log.insert(log.end(), body.begin(), body.end());
+    dir.write(kLogName, log);
+    const ViewerRun run = runViewer([&](TMainForm& form) {
+        backend::ListWindow& list = form.List->Window();
+        list.setFocus();
+        const auto inSight = [&](int row) {
+            const int top = form.List->Scrolled().topRow;
+            return top <= row && row < top + form.List->RowsOnScreen();
+        };
+        QTest::keyClick(&list, Qt::Key_End);
+        QTest::keyClick(&list, Qt::Key_T, Qt::ControlModifier);
+        ASSERT_FALSE(inSight(79)) << "the window must be shorter than the log will be";
+        append(records(51, 30).bytes());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form.Model().rowCount() == 80; }, 3000));
+        EXPECT_EQ(form.List->SelectedRow(), 79);
+        EXPECT_TRUE(inSight(79)) << "the new last row shows, as a tail of the log does";
+        QTest::keyClick(&list, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QApplication::clipboard()->text(), "80\ts80\t\t\n");
+
+        // Scrolled away from the last row: the selection goes on, the view stays.
+        form.List->ScrollTo({0, 0});
+        append(records(81, 5).bytes());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form.Model().rowCount() == 85; }, 3000));
+        EXPECT_EQ(form.List->SelectedRow(), 84);
+        EXPECT_EQ(form.List->Scrolled().topRow, 0);
+
+        // Another row selected: nothing moves.
+        QTest::keyClick(&list, Qt::Key_End);
+        QTest::keyClick(&list, Qt::Key_Up);
+        const TListView::ScrollPlace before = form.List->Scrolled();
+        append(records(86, 5).bytes());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form.Model().rowCount() == 90; }, 3000));
+        EXPECT_EQ(form.List->SelectedRow(), 83);
+        EXPECT_EQ(form.List->Scrolled().topRow, before.topRow);
     });
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(run.boxes.empty());
@@ -177,7 +220,9 @@ TEST_F(LiveLogTest, AnotherDefinitionOpensFreshInItsOwnFolder) {
     const ViewerRun run = runViewer([&](TMainForm& form) {
         form.List->Items()[0].SetCaption("edited");
         form.Commands().applyFilter(FilterRequest{"s", -1, false, false});
+        form.List->SelectRow(1, -1);
         EXPECT_TRUE(form.Live().openDefinition(other.file("other.def")));
+        EXPECT_EQ(form.List->SelectedRow(), -1) << "a row of the table before is none of this";
         EXPECT_EQ(std::filesystem::current_path(), other.path());
         EXPECT_EQ(form.Model().rowCount(), 2);
         EXPECT_EQ(form.Model().columnCaption(1), "Name (s01)");
