@@ -215,6 +215,27 @@ LRESULT CALLBACK ListWindow::listProcedure(HWND window, UINT message, WPARAM wPa
             return 0;
         } else if (message == WM_MOUSEMOVE) {
             list.followMouse(window, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        } else if (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN) {
+            // Without full-row select the control takes a click beside a row's first cell for
+            // one on nothing and clears the selection: the row under the pointer is selected
+            // here instead, and a right click opens the menu for it when the button comes up.
+            const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            LVHITTESTINFO hit{};
+            hit.pt = at;
+            const bool onRow = ListView_SubItemHitTest(window, &hit) >= 0 && hit.iItem >= 0;
+            const bool onFirstCell = onRow && hit.iSubItem == 0 && (hit.flags & LVHT_ONITEM) != 0;
+            if (onRow && (message == WM_RBUTTONDOWN || !onFirstCell)) {
+                SetFocus(window);
+                if (list.selectedRow() != hit.iItem) list.selectRow(hit.iItem, -1);
+                list.rightClicked_ = message == WM_RBUTTONDOWN;
+                return 0;
+            }
+        } else if (message == WM_RBUTTONUP && list.rightClicked_) {
+            list.rightClicked_ = false;
+            POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            ClientToScreen(window, &at);
+            list.showCommandMenu(at);
+            return 0;
         } else if (message == WM_CONTEXTMENU) {
             POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
             if (at.x == -1 && at.y == -1) {

@@ -133,6 +133,8 @@ private:
     int markedRow_ = -1;
     int markedColumn_ = -1;
     int tipRow_ = -1;
+    /// A right click on a row was taken here: its button's coming up opens the menu.
+    bool rightClicked_ = false;
     int tipColumn_ = -2;
     // The texts last handed to the control and the tip, which copy them before they ask again.
     std::wstring shownText_;
