@@ -160,7 +160,9 @@ void ViewerCommands::applyFilter(const FilterRequest& request) {
     }
     lastFilter_ = request;
     TableState state = form_.State();
-    state.filter = TableState::Filter{request.text, model.rowCount(), model.table().rowCount()};
+    state.filter = TableState::Filter{
+        request.text, model.rowCount(), model.table().rowCount(),
+        request.column >= 0 ? model.columnCaption(request.column) : std::string(), request.invert};
     form_.SetState(state);
     if (const int row = model.shownRow(tableRow); row >= 0) form_.List->SelectRow(row, -1);
 }

@@ -392,7 +392,7 @@ TEST(WindowCaption, IsTheTitleWithASuffixPerSpecialStateInAFixedOrder) {
     TableState stopped;
     stopped.stopped = TableState::Stopped{41, 2'338'331};
     TableState filtered;
-    filtered.filter = TableState::Filter{"VALVE-B", 12'345, 4'777'958};
+    filtered.filter = TableState::Filter{"VALVE-B", 12'345, 4'777'958, "", false};
     TableState all = stopped;
     all.filter = filtered.filter;
     all.following = true;
@@ -400,11 +400,21 @@ TEST(WindowCaption, IsTheTitleWithASuffixPerSpecialStateInAFixedOrder) {
     following.following = true;
     TableState longFilter;
     longFilter.filter =
-        TableState::Filter{"a filter text of more than thirty-two characters", 0, 1000};
+        TableState::Filter{"a filter text of more than thirty-two characters", 0, 1000, "", false};
     TableState exactFilter;
-    exactFilter.filter = TableState::Filter{std::string(31, 'x') + "\xC3\xA9", 1, 1};
+    exactFilter.filter = TableState::Filter{std::string(31, 'x') + "\xC3\xA9", 1, 1, "", false};
+    TableState inverted;
+    inverted.filter = TableState::Filter{"pressure", 8, 12, "", true};
+    TableState oneColumn;
+    oneColumn.filter = TableState::Filter{"pressure", 8, 12, "Sensor (s01)", false};
+    TableState invertedOneColumn;
+    invertedOneColumn.filter = TableState::Filter{"pressure", 8, 12, "Sensor (s01)", true};
+    TableState longColumn;
+    longColumn.filter =
+        TableState::Filter{"x", 1, 2, "a column caption of more than thirty-two characters", true};
     TableState longUtf8Filter;
-    longUtf8Filter.filter = TableState::Filter{std::string(31, 'x') + "\xC3\xA9\xC3\xA9", 1, 1};
+    longUtf8Filter.filter =
+        TableState::Filter{std::string(31, 'x') + "\xC3\xA9\xC3\xA9", 1, 1, "", false};
     struct Case {
         const char* name;
         TableState state;
@@ -425,6 +435,13 @@ TEST(WindowCaption, IsTheTitleWithASuffixPerSpecialStateInAFixedOrder) {
          title + " [a filter text of more than thir\xE2\x80\xA6: 0 of 1,000 rows]"},
         {"a filter text of exactly the most characters", exactFilter, comma,
          title + " [" + std::string(31, 'x') + "\xC3\xA9: 1 of 1 rows]"},
+        {"an inverted filter", inverted, comma, title + " [not pressure: 8 of 12 rows]"},
+        {"a filter on one column", oneColumn, comma,
+         title + " [pressure in Sensor (s01): 8 of 12 rows]"},
+        {"an inverted filter on one column", invertedOneColumn, comma,
+         title + " [not pressure in Sensor (s01): 8 of 12 rows]"},
+        {"a long column caption", longColumn, comma,
+         title + " [not x in a column caption of more than t\xE2\x80\xA6: 1 of 2 rows]"},
         {"cut between characters, not bytes", longUtf8Filter, comma,
          title + " [" + std::string(31, 'x') + "\xE2\x80\xA6: 1 of 1 rows]"},
     };
