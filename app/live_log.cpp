@@ -85,6 +85,10 @@ void LiveLog::toggleFollowing() {
     startFollowing();
 }
 
+bool LiveLog::canFollow() const {
+    return following_ || (!form_.State().stopped && resume_ && watch_ != nullptr);
+}
+
 void LiveLog::startFollowing() {
     following_ = true;
     timer_.Start(kFollowInterval);

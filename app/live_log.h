@@ -40,6 +40,10 @@ public:
 
     /// Turns following on or off.
     void toggleFollowing();
+    [[nodiscard]] bool following() const { return following_; }
+    /// Whether following can be turned on or off: not for a table that holds part of its log
+    /// or has no log.
+    [[nodiscard]] bool canFollow() const;
     /// Reads the definition and the log again, keeping the user's place.
     void reload();
     /// Asks for a definition and opens it.

@@ -78,6 +78,25 @@ void ViewerCommands::run(ListCommand command) {
     }
 }
 
+ListCommandState ViewerCommands::state(ListCommand command) const {
+    switch (command) {
+    case ListCommand::Copy:
+    case ListCommand::EditCaption:
+        return {form_.List->SelectedRow() >= 0, std::nullopt};
+    case ListCommand::FindNext:
+    case ListCommand::FindPrevious:
+        return {lastFind_.has_value(), std::nullopt};
+    case ListCommand::ToggleFilter: {
+        const bool on = !form_.Model().showsAllRows();
+        return {on || lastFilter_.has_value(), on};
+    }
+    case ListCommand::Follow:
+        return {form_.Live().canFollow(), form_.Live().following()};
+    default:
+        return {};
+    }
+}
+
 void ViewerCommands::openFind() {
     if (findWindow_ == nullptr) {
         findWindow_ = std::make_unique<TFindWindow>(form_, [this](const FindRequest& request) {
@@ -164,7 +183,9 @@ void ViewerCommands::applyFilter(const FilterRequest& request) {
         request.text, model.rowCount(), model.table().rowCount(),
         request.column >= 0 ? model.columnCaption(request.column) : std::string(), request.invert};
     form_.SetState(state);
-    if (const int row = model.shownRow(tableRow); row >= 0) form_.List->SelectRow(row, -1);
+    // A row the filter hides leaves nothing selected: the list would otherwise keep the place
+    // of a row it no longer shows.
+    form_.List->SelectRow(model.shownRow(tableRow), -1);
 }
 
 void ViewerCommands::removeFilter() {

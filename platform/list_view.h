@@ -77,6 +77,12 @@ public:
     /// reads is still there.
     std::function<void()> BeforeCopy;
 
+    /// How the context menu shows each command; without it every command shows enabled.
+    std::function<ListCommandState(ListCommand)> CommandState;
+    [[nodiscard]] ListCommandState StateOf(ListCommand command) const {
+        return CommandState ? CommandState(command) : ListCommandState{};
+    }
+
     /// The window system's side, for the platform layer and its tests.
     [[nodiscard]] backend::ListWindow& Window() const { return window_; }
 
@@ -147,8 +153,8 @@ inline int TListItems::Count() const {
 }
 
 /// Carries out `command` given to `list` (a backend's ListWindow): the list itself copies
-/// (`copy(withCaptions)`) and fits (`fitAllColumns()`); every other command goes to `view`'s
-/// OnCommand.
+/// (`copy(withCaptions)`), fits (`fitAllColumns()`) and edits the selected row's caption
+/// (`editCaption()`); every other command goes to `view`'s OnCommand.
 template <typename List> void carryOut(List& list, TListView& view, ListCommand command) {
     switch (command) {
     case ListCommand::Copy:
@@ -158,6 +164,9 @@ template <typename List> void carryOut(List& list, TListView& view, ListCommand 
         break;
     case ListCommand::FitAllColumns:
         list.fitAllColumns();
+        break;
+    case ListCommand::EditCaption:
+        list.editCaption();
         break;
     default:
         if (view.OnCommand) view.OnCommand(command);

@@ -451,6 +451,10 @@ void ListWindow::copy(bool withCaptions) const {
     if (!text.empty()) QGuiApplication::clipboard()->setText(qText(text));
 }
 
+void ListWindow::editCaption() {
+    if (const int row = selectedRow(); row >= 0) edit(model_->index(row, 0));
+}
+
 namespace {
 
 /// The command of a key, if it is one: the keys are bound here, not through the platform's
@@ -570,6 +574,12 @@ void ListWindow::showCommandMenu(const QPoint& at) {
             QString::fromUtf8(entry.text.data(), static_cast<qsizetype>(entry.text.size())) +
             u'\t' +
             QString::fromUtf8(entry.keys.data(), static_cast<qsizetype>(entry.keys.size())));
+        const ListCommandState state = facade_.StateOf(entry.command);
+        action->setEnabled(state.enabled);
+        if (state.on) {
+            action->setCheckable(true);
+            action->setChecked(*state.on);
+        }
         const ListCommand command = entry.command;
         connect(action, &QAction::triggered, this, [this, command] { giveCommand(command); });
     }
@@ -577,14 +587,17 @@ void ListWindow::showCommandMenu(const QPoint& at) {
 }
 
 void ListWindow::contextMenuEvent(QContextMenuEvent* event) {
-    QPoint at = event->pos();
     if (event->reason() == QContextMenuEvent::Keyboard) {
         // From the keyboard: at the selected row's first cell, or the list's corner.
         const QModelIndex current = currentIndex();
-        at = current.isValid() ? visualRect(current).center() : QPoint(0, 0);
-    } else {
-        at = viewport()->mapFrom(this, at);
+        showCommandMenu(current.isValid() ? visualRect(current).center() : QPoint(0, 0));
+        return;
     }
+    // A click reaches the view through its viewport, in the viewport's coordinates. The menu
+    // is for the row under the pointer, as in other lists.
+    const QPoint at = event->pos();
+    if (const QModelIndex under = indexAt(at); under.isValid() && under.row() != selectedRow())
+        selectRow(under.row(), -1);
     showCommandMenu(at);
 }
 

@@ -68,6 +68,8 @@ public:
     void fitColumns(const std::vector<int>& columns);
     /// Copies the selected row's line, with the captions' line first when `withCaptions`.
     void copy(bool withCaptions) const;
+    /// Opens the editor on the selected row's caption, as F2 does.
+    void editCaption();
 
     /// Carries out `command`: copying and fitting here, anything else by the facade's
     /// OnCommand.

@@ -446,7 +446,11 @@ std::optional<ListCommand> ListWindow::showCommandMenu(POINT at, bool run) {
     for (const ListCommandEntry& entry : kListCommands) {
         if (startsMenuGroup(entry.command)) AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
         const std::wstring text = utf8ToWide(entry.text) + L"\t" + utf8ToWide(entry.keys);
-        AppendMenuW(menu, MF_STRING, commandId(entry.command), text.c_str());
+        const ListCommandState state = view_.StateOf(entry.command);
+        UINT flags = MF_STRING;
+        if (!state.enabled) flags |= MF_GRAYED;
+        if (state.on && *state.on) flags |= MF_CHECKED;
+        AppendMenuW(menu, flags, commandId(entry.command), text.c_str());
     }
     const auto chosen = static_cast<WORD>(TrackPopupMenu(
         menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, 0, window_, nullptr));
@@ -526,6 +530,13 @@ void ListWindow::onKey(WORD key) {
         int row = selectedRow();
         if (row < 0) row = ListView_GetNextItem(window_, -1, LVNI_FOCUSED);
         if (row >= 0) ListView_EditLabel(window_, row);
+    }
+}
+
+void ListWindow::editCaption() {
+    if (const int row = selectedRow(); row >= 0 && !design_.readOnly) {
+        SetFocus(window_);
+        ListView_EditLabel(window_, row);
     }
 }
 

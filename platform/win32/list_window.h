@@ -64,6 +64,8 @@ public:
 
     /// Copies the selected row's line, with the captions' line first when `withCaptions`.
     void copy(bool withCaptions) const;
+    /// Opens the editor on the selected row's caption, as F2 does.
+    void editCaption();
     /// What copying puts on the clipboard now (the selected row, with the captions' line first
     /// when `withCaptions`), as it is put there.
     [[nodiscard]] std::wstring copiedText(bool withCaptions) const;

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -189,32 +190,89 @@ TEST_F(FindTest, AFilterShowsTheMatchingRowsWithTheirNumbersAndNamesItselfInTheC
         QTest::keyClick(&list, Qt::Key_L, Qt::ControlModifier);
         ASSERT_EQ(form.List->Items().Count(), 3);
         EXPECT_EQ(form.List->Items()[1].Caption(), "3");
+        EXPECT_EQ(window.windowTitle(), kTitle + " [not valve-b in Sensor (s01): 3 of 6 rows]");
     });
     EXPECT_EQ(run.status, 0);
     ASSERT_EQ(run.boxes.size(), 1u);
     EXPECT_EQ(run.boxes[0].text, "Row 1 is hidden by the filter.");
 }
 
-TEST_F(FindTest, TheContextMenuListsEveryCommandWithItsKey) {
+/// The context menu's entries as the user sees them when `open` opens it: each text, and
+/// whether it is greyed and checked ("-" greyed, "+" checked).
+QStringList menuSeen(const std::function<void()>& open) {
+    QStringList seen;
+    QTimer::singleShot(50, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr) return;
+        for (const QAction* action : menu->actions()) {
+            if (action->isSeparator()) continue;
+            QString entry = action->text();
+            if (!action->isEnabled()) entry += " -";
+            if (action->isChecked()) entry += " +";
+            seen << entry;
+        }
+        menu->close();
+    });
+    open();
+    return seen;
+}
+
+TEST_F(FindTest, TheContextMenuListsEveryCommandWithItsKeyAndItsState) {
     const ViewerRun run = runViewer([](TMainForm& form) {
         backend::ListWindow& list = form.List->Window();
-        QStringList seen;
-        QTimer::singleShot(50, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (menu == nullptr) return;
-            for (const QAction* action : menu->actions()) {
-                if (!action->isSeparator()) seen << action->text();
-            }
-            menu->close();
-        });
         list.setFocus();
-        QTest::keyClick(&list, Qt::Key_F10, Qt::ShiftModifier);
-        EXPECT_EQ(seen,
-                  (QStringList{"Copy\tCtrl+C", "Copy with captions\tCtrl+Shift+C",
-                               "Find\u2026\tCtrl+F", "Find next\tF3", "Find previous\tShift+F3",
-                               "Go to row\u2026\tCtrl+G", "Filter\u2026\tCtrl+L",
-                               "Filter on/off\tCtrl+Shift+L", "Fit all columns\tCtrl+Num+",
-                               "Reload\tF5", "Open\u2026\tCtrl+O", "Follow\tCtrl+T"}));
+        const auto fromKeyboard = [&] { QTest::keyClick(&list, Qt::Key_F10, Qt::ShiftModifier); };
+        // Nothing selected, nothing looked for, no filter yet, not following.
+        EXPECT_EQ(
+            menuSeen(fromKeyboard),
+            (QStringList{"Copy\tCtrl+C -", "Copy with captions\tCtrl+Shift+C", "Edit caption\tF2 -",
+                         "Find\u2026\tCtrl+F", "Find next\tF3 -", "Find previous\tShift+F3 -",
+                         "Go to row\u2026\tCtrl+G", "Filter\u2026\tCtrl+L",
+                         "Filter on/off\tCtrl+Shift+L -", "Fit all columns\tCtrl+Num+",
+                         "Reload\tF5", "Open\u2026\tCtrl+O", "Follow\tCtrl+T"}));
+
+        // A right click selects the row under the pointer first.
+        const QPoint onRow = list.visualRect(list.Model().index(2, 1)).center();
+        const auto rightClick = [&] {
+            QContextMenuEvent click(QContextMenuEvent::Mouse, onRow,
+                                    list.viewport()->mapToGlobal(onRow));
+            QApplication::sendEvent(list.viewport(), &click);
+        };
+        form.Commands().findNext(FindRequest{"pump", false, true});
+        form.Commands().applyFilter(FilterRequest{"VALVE", -1, false, false});
+        EXPECT_EQ(form.List->SelectedRow(), -1) << "the row found is hidden by the filter";
+        form.Live().toggleFollowing();
+        const QStringList seen = menuSeen(rightClick);
+        EXPECT_EQ(form.List->SelectedRow(), 2);
+        ASSERT_EQ(seen.size(), 13);
+        EXPECT_EQ(seen[0], "Copy\tCtrl+C");
+        EXPECT_EQ(seen[2], "Edit caption\tF2");
+        EXPECT_EQ(seen[4], "Find next\tF3");
+        EXPECT_EQ(seen[8], "Filter on/off\tCtrl+Shift+L +");
+        EXPECT_EQ(seen[12], "Follow\tCtrl+T +");
+        form.Commands().removeFilter();
+        EXPECT_EQ(menuSeen(fromKeyboard)[8], "Filter on/off\tCtrl+Shift+L")
+            << "off, and can be turned on again";
+    });
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.boxes.empty());
+}
+
+TEST_F(FindTest, EditCaptionFromTheMenuEditsTheSelectedRowsCaption) {
+    const ViewerRun run = runViewer([](TMainForm& form) {
+        backend::ListWindow& list = form.List->Window();
+        list.setFocus();
+        form.List->SelectRow(1, -1);
+        list.giveCommand(ListCommand::EditCaption);
+        QLineEdit* editor = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            editor = list.findChild<QLineEdit*>();
+            return editor != nullptr && editor->isVisible();
+        }));
+        EXPECT_EQ(editor->text(), "2");
+        editor->setText("checked");
+        QTest::keyClick(editor, Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form.Model().text(1, 0) == "checked"; }));
     });
     EXPECT_EQ(run.status, 0);
 }

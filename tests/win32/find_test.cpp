@@ -2,6 +2,7 @@
 // dialogs, the selection, the boxes and the caption, read back through the window system.
 #include "tests/win32/window_fixture.h"
 
+#include "app/live_log.h"
 #include "app/main_form.h"
 #include "app/viewer_commands.h"
 #include "platform/dialogs.h"
@@ -187,11 +188,12 @@ TEST_F(FindTest, GoToAndTheFilterTakeTheirDialogsAnswers) {
     EXPECT_EQ(windowText(main.Window().handle()), kTitle);
 }
 
-TEST_F(FindTest, TheContextMenuListsEveryCommandWithItsKey) {
-    TMainForm& main = showForm();
+/// The context menu's entries as the user sees them when `open` opens it (and waits for it to
+/// close): each text, " -" when greyed, " +" when checked. Read from another thread, which
+/// closes the menu.
+std::vector<std::wstring> menuSeen(const std::function<void()>& open) {
     std::vector<std::wstring> seen;
-    std::atomic<bool> done{false};
-    std::thread reader([&, thread = GetCurrentThreadId()] {
+    std::thread reader([&] {
         const auto end = std::chrono::steady_clock::now() + 10s;
         while (std::chrono::steady_clock::now() < end) {
             HWND menu = FindWindowW(L"#32768", nullptr);
@@ -199,26 +201,60 @@ TEST_F(FindTest, TheContextMenuListsEveryCommandWithItsKey) {
                 const auto handle = reinterpret_cast<HMENU>(SendMessageW(menu, MN_GETHMENU, 0, 0));
                 for (int item = 0; item < GetMenuItemCount(handle); ++item) {
                     wchar_t text[64] = {};
-                    if (GetMenuStringW(handle, item, text, 64, MF_BYPOSITION) > 0)
-                        seen.emplace_back(text);
+                    if (GetMenuStringW(handle, item, text, 64, MF_BYPOSITION) == 0) continue;
+                    std::wstring entry = text;
+                    const UINT state = GetMenuState(handle, item, MF_BYPOSITION);
+                    if ((state & MF_GRAYED) != 0) entry += L" -";
+                    if ((state & MF_CHECKED) != 0) entry += L" +";
+                    seen.push_back(entry);
                 }
                 PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
                 break;
             }
             std::this_thread::sleep_for(10ms);
         }
-        (void)thread;
-        done = true;
     });
-    const auto chosen = main.Window().list().showCommandMenu(POINT{100, 100}, false);
+    open();
     reader.join();
-    EXPECT_FALSE(chosen);
-    EXPECT_EQ(seen, (std::vector<std::wstring>{
-                        L"Copy\tCtrl+C", L"Copy with captions\tCtrl+Shift+C", L"Find\u2026\tCtrl+F",
-                        L"Find next\tF3", L"Find previous\tShift+F3", L"Go to row\u2026\tCtrl+G",
-                        L"Filter\u2026\tCtrl+L", L"Filter on/off\tCtrl+Shift+L",
-                        L"Fit all columns\tCtrl+Num+", L"Reload\tF5", L"Open\u2026\tCtrl+O",
-                        L"Follow\tCtrl+T"}));
+    return seen;
+}
+
+TEST_F(FindTest, TheContextMenuListsEveryCommandWithItsKeyAndItsState) {
+    TMainForm& main = showForm();
+    const auto fromKeyboard = [&] {
+        EXPECT_FALSE(main.Window().list().showCommandMenu(POINT{100, 100}, false));
+    };
+    // Nothing selected, nothing looked for, no filter yet, not following.
+    EXPECT_EQ(menuSeen(fromKeyboard),
+              (std::vector<std::wstring>{
+                  L"Copy\tCtrl+C -", L"Copy with captions\tCtrl+Shift+C", L"Edit caption\tF2 -",
+                  L"Find\u2026\tCtrl+F", L"Find next\tF3 -", L"Find previous\tShift+F3 -",
+                  L"Go to row\u2026\tCtrl+G", L"Filter\u2026\tCtrl+L",
+                  L"Filter on/off\tCtrl+Shift+L -", L"Fit all columns\tCtrl+Num+", L"Reload\tF5",
+                  L"Open\u2026\tCtrl+O", L"Follow\tCtrl+T"}));
+
+    // A right click, beside the first cell, selects the row under the pointer first.
+    main.Commands().findNext(FindRequest{"pump", false, true});
+    main.Commands().applyFilter(FilterRequest{"VALVE", -1, false, false});
+    EXPECT_EQ(selectedRow(list), -1) << "the row found is hidden by the filter";
+    main.Live().toggleFollowing();
+    RECT cell{};
+    ListView_GetSubItemRect(list, 2, 1, LVIR_BOUNDS, &cell);
+    const LPARAM at = MAKELPARAM((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+    const std::vector<std::wstring> seen = menuSeen([&] {
+        SendMessageW(list, WM_RBUTTONDOWN, MK_RBUTTON, at);
+        SendMessageW(list, WM_RBUTTONUP, 0, at);
+    });
+    EXPECT_EQ(selectedRow(list), 2);
+    ASSERT_EQ(seen.size(), 13u);
+    EXPECT_EQ(seen[0], L"Copy\tCtrl+C");
+    EXPECT_EQ(seen[2], L"Edit caption\tF2");
+    EXPECT_EQ(seen[4], L"Find next\tF3");
+    EXPECT_EQ(seen[8], L"Filter on/off\tCtrl+Shift+L +");
+    EXPECT_EQ(seen[12], L"Follow\tCtrl+T +");
+    main.Commands().removeFilter();
+    EXPECT_EQ(menuSeen(fromKeyboard)[8], L"Filter on/off\tCtrl+Shift+L")
+        << "off, and can be turned on again";
 }
 
 /// Whether the progress window shows, asked while the work looks after the windows: a message
