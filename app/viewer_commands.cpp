@@ -136,21 +136,24 @@ void ViewerCommands::findNext(const FindRequest& request) {
 }
 
 void ViewerCommands::goToRow() {
-    const std::optional<long long> number = AskRowNumber(form_);
-    if (!number) return;
-    const LogListModel::GoTo place = form_.Model().goTo(*number);
-    switch (place.kind) {
-    case LogListModel::GoTo::Shown:
-        form_.List->SelectRow(place.row, -1);
-        break;
-    case LogListModel::GoTo::OutOfRange:
-        tell("Row numbers run from 1 to " +
-             Application->NumberText(form_.Model().table().rowCount()) + ".");
-        break;
-    case LogListModel::GoTo::Hidden:
-        tell("Row " + Application->NumberText(*number) + " is hidden by the filter.");
-        break;
-    }
+    const LogListModel& model = form_.Model();
+    // A number that leads to no shown row is refused with the reason, and the dialog stays for
+    // another, as a dialog whose input was refused does.
+    const std::optional<long long> number = AskRowNumber(form_, [&](long long typed) {
+        switch (model.goTo(typed).kind) {
+        case LogListModel::GoTo::Shown:
+            return true;
+        case LogListModel::GoTo::OutOfRange:
+            tell("Row numbers run from 1 to " + Application->NumberText(model.table().rowCount()) +
+                 ".");
+            return false;
+        case LogListModel::GoTo::Hidden:
+            tell("Row " + Application->NumberText(typed) + " is hidden by the filter.");
+            return false;
+        }
+        return false;
+    });
+    if (number) form_.List->SelectRow(model.goTo(*number).row, -1);
 }
 
 void ViewerCommands::applyFilter(const FilterRequest& request) {

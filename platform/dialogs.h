@@ -65,9 +65,12 @@ private:
     std::unique_ptr<backend::FindDialog> window_;
 };
 
-/// The Go To Row dialog, modal over `owner`: a number field, OK and Cancel. The number typed,
-/// or nothing when the user cancelled (or typed no number).
-[[nodiscard]] std::optional<long long> AskRowNumber(TForm& owner);
+/// The Go To Row dialog, modal over `owner`: a number field, OK and Cancel. OK hands the number
+/// typed to `take`, which says why when it refuses it and returns false: the dialog then stays,
+/// its text selected for another. The number taken, or nothing when the user cancelled (or
+/// typed no number).
+[[nodiscard]] std::optional<long long> AskRowNumber(TForm& owner,
+                                                    const std::function<bool(long long)>& take);
 
 /// What the Filter dialog asks for.
 struct FilterRequest {

@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHeaderView>
@@ -63,6 +64,18 @@ void answerDialog(const std::function<void(QDialog&)>& answer) {
         answer(*dialog);
     });
     poll->start(10);
+}
+
+/// Types `number` in the Go To dialog and presses OK; when the dialog refuses it and stays, with
+/// the number selected for another, cancels it and returns false.
+bool typeRowNumber(QDialog& dialog, const QString& number) {
+    auto* field = dialog.findChild<QLineEdit*>();
+    field->setText(number);
+    dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    if (!dialog.isVisible()) return true;
+    EXPECT_EQ(field->selectedText(), number) << "the refused number is selected";
+    dialog.reject();
+    return false;
 }
 
 class FindTest : public ViewerTest {
@@ -127,14 +140,18 @@ TEST_F(FindTest, GoToTakesARowsOwnNumberAndSaysWhereNumbersRun) {
         backend::ListWindow& list = form.List->Window();
         list.setFocus();
         form.List->Items()[1].SetCaption("renamed");
+        QStringList refused;
         for (const char* typed : {"2", "7", "6"}) {
-            answerDialog([typed](QDialog& dialog) {
-                dialog.findChild<QLineEdit*>()->setText(typed);
-                dialog.accept();
+            answerDialog([&refused, typed](QDialog& dialog) {
+                if (!typeRowNumber(dialog, typed)) refused << typed;
             });
             QTest::keyClick(&list, Qt::Key_G, Qt::ControlModifier);
+            if (QString(typed) == "7") {
+                EXPECT_EQ(form.List->SelectedRow(), 1) << "row 7 does not exist";
+            }
         }
-        EXPECT_EQ(form.List->SelectedRow(), 5) << "row 7 does not exist: the selection stayed";
+        EXPECT_EQ(refused, QStringList{"7"});
+        EXPECT_EQ(form.List->SelectedRow(), 5);
         answerDialog([](QDialog& dialog) { dialog.reject(); });
         QTest::keyClick(&list, Qt::Key_G, Qt::ControlModifier);
         EXPECT_EQ(form.List->SelectedRow(), 5);
@@ -167,11 +184,10 @@ TEST_F(FindTest, AFilterShowsTheMatchingRowsWithTheirNumbersAndNamesItselfInTheC
         EXPECT_EQ(table->tableInterface()->rowCount(), 3);
         EXPECT_EQ(table->tableInterface()->cellAt(2, 0)->text(QAccessible::Name), "5");
         // Go To finds a hidden row hidden.
-        answerDialog([](QDialog& dialog) {
-            dialog.findChild<QLineEdit*>()->setText("1");
-            dialog.accept();
-        });
+        bool taken = true;
+        answerDialog([&taken](QDialog& dialog) { taken = typeRowNumber(dialog, "1"); });
         QTest::keyClick(&list, Qt::Key_G, Qt::ControlModifier);
+        EXPECT_FALSE(taken);
         // Off, and on again with the last text.
         QTest::keyClick(&list, Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
         EXPECT_EQ(form.List->Items().Count(), 6);

@@ -39,6 +39,19 @@ BOOL CALLBACK findCaptioned(HWND window, LPARAM into) {
     return TRUE;
 }
 
+/// A message box of a thread, as EnumThreadWindows looks for it: a visible dialog under the
+/// application's title.
+BOOL CALLBACK findBox(HWND window, LPARAM into) {
+    wchar_t name[16] = {};
+    GetClassNameW(window, name, 16);
+    if (IsWindowVisible(window) && std::wstring_view(name) == L"#32770" &&
+        windowText(window) == kTitle) {
+        *reinterpret_cast<HWND*>(into) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 /// From another thread: waits for a dialog of this thread captioned `caption`, then lets
 /// `answer` fill it (through messages, which the dialog's own loop handles) and presses OK.
 class DialogAnswer {
@@ -162,6 +175,43 @@ TEST_F(FindTest, TheSystemsFindDialogAndF3FindRoundTheEndOnce) {
 
 TEST_F(FindTest, GoToAndTheFilterTakeTheirDialogsAnswers) {
     TMainForm& main = showForm();
+    {
+        // A number past the last row: the box says why, and the dialog stays with the number
+        // selected for another.
+        std::wstring told;
+        std::atomic<bool> stayed{false};
+        DialogAnswer answer(L"Go To Row", [&, thread = GetCurrentThreadId()](HWND dialog) {
+            const HWND field = GetDlgItem(dialog, 100);
+            SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"9"));
+            SendMessageW(field, EM_SETSEL, 1, 1);
+            pressOk(dialog);
+            const auto end = std::chrono::steady_clock::now() + 5s;
+            HWND box = nullptr;
+            while (box == nullptr && std::chrono::steady_clock::now() < end) {
+                std::this_thread::sleep_for(10ms);
+                EnumThreadWindows(thread, findBox, reinterpret_cast<LPARAM>(&box));
+            }
+            if (box == nullptr) return;
+            wchar_t text[128] = {};
+            GetDlgItemTextW(box, 0xFFFF, text, 128);
+            told = text;
+            PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            while (!stayed && std::chrono::steady_clock::now() < end) {
+                DWORD from = 0;
+                DWORD to = 0;
+                SendMessageW(field, EM_GETSEL, reinterpret_cast<WPARAM>(&from),
+                             reinterpret_cast<LPARAM>(&to));
+                stayed = IsWindowVisible(dialog) && from == 0 && to == 1;
+                std::this_thread::sleep_for(10ms);
+            }
+            PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        });
+        pressKey('G', {VK_CONTROL});
+        EXPECT_TRUE(answer.answered());
+        EXPECT_EQ(told, L"Row numbers run from 1 to 6.");
+        EXPECT_TRUE(stayed);
+        EXPECT_EQ(selectedRow(list), -1);
+    }
     {
         DialogAnswer answer(L"Go To Row", [](HWND dialog) {
             SendDlgItemMessageW(dialog, 100, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"3"));
