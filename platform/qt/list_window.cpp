@@ -353,9 +353,11 @@ void ListWindow::paintEvent(QPaintEvent* event) {
             const QModelIndex index = model_->index(row, column);
             option.rect = visualRect(index);
             option.state = plain;
-            if (selection->isSelected(index)) option.state |= QStyle::State_Selected;
-            if ((index == current && hasFocus()) || (row == markedRow_ && column == markedColumn_))
-                option.state |= QStyle::State_HasFocus;
+            const bool marked = row == markedRow_ && column == markedColumn_;
+            // The cell a find marked shows in the selection's colours too, beside the row's
+            // highlighted first cell, so that the match is seen wherever it lies in the row.
+            if (selection->isSelected(index) || marked) option.state |= QStyle::State_Selected;
+            if ((index == current && hasFocus()) || marked) option.state |= QStyle::State_HasFocus;
             itemDelegateForIndex(index)->paint(&painter, option, index);
         }
     }

@@ -468,8 +468,24 @@ LRESULT ListWindow::customDraw(NMLVCUSTOMDRAW& draw) const {
     case CDDS_PREPAINT:
         return markedRow_ >= 0 ? CDRF_NOTIFYITEMDRAW : CDRF_DODEFAULT;
     case CDDS_ITEMPREPAINT:
-        return static_cast<int>(draw.nmcd.dwItemSpec) == markedRow_ ? CDRF_NOTIFYPOSTPAINT
-                                                                    : CDRF_DODEFAULT;
+        return static_cast<int>(draw.nmcd.dwItemSpec) == markedRow_
+                   ? CDRF_NOTIFYSUBITEMDRAW | CDRF_NOTIFYPOSTPAINT
+                   : CDRF_DODEFAULT;
+    case CDDS_SUBITEM | CDDS_ITEMPREPAINT:
+        // The first cell the control highlights itself, as the selection.
+        if (draw.iSubItem == 0) return CDRF_DODEFAULT;
+        // The cell a find marked in the selection's colours as the control draws them now, so
+        // that the match is seen wherever it lies in the row; the other cells as they are (the
+        // colours set for one cell would stay for the next).
+        if (draw.iSubItem == markedColumn_) {
+            const bool focused = GetFocus() == window_;
+            draw.clrText = GetSysColor(focused ? COLOR_HIGHLIGHTTEXT : COLOR_BTNTEXT);
+            draw.clrTextBk = GetSysColor(focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE);
+        } else {
+            draw.clrText = CLR_DEFAULT;
+            draw.clrTextBk = CLR_DEFAULT;
+        }
+        return CDRF_NEWFONT;
     case CDDS_ITEMPOSTPAINT: {
         // The found cell's frame, drawn over what the control drew.
         RECT cell{};

@@ -135,6 +135,37 @@ TEST_F(FindTest, FindNextGoesRoundTheEndOnceAndSaysWhenNothingMatches) {
     EXPECT_EQ(run.boxes[0].caption, kTitle);
 }
 
+TEST_F(FindTest, TheMatchShowsInTheSelectionsColoursBesideTheHighlightedFirstCell) {
+    const ViewerRun run = runViewer([](TMainForm& form) {
+        backend::ListWindow& list = form.List->Window();
+        list.setFocus();
+        form.Commands().findNext(FindRequest{"pump", false, true});
+        ASSERT_EQ(form.List->SelectedRow(), 2);
+        const QImage shown = list.viewport()->grab().toImage();
+        // Beside the texts, at the top of each cell.
+        const auto background = [&](int row, int column) {
+            const QRect cell = list.visualRect(list.Model().index(row, column));
+            return shown.pixelColor(cell.right() - 3, cell.top() + 2);
+        };
+        // The style shades a selection a little by where it lies.
+        const auto near = [](const QColor& one, const QColor& other) {
+            return std::abs(one.red() - other.red()) < 12 &&
+                   std::abs(one.green() - other.green()) < 12 &&
+                   std::abs(one.blue() - other.blue()) < 12;
+        };
+        EXPECT_FALSE(near(background(2, 0), background(1, 0)))
+            << "the first cell shows the selection";
+        EXPECT_TRUE(near(background(2, 1), background(2, 0))) << "the match in the same colours";
+        EXPECT_EQ(background(2, 2), background(1, 2)) << "the rest of the row as it was";
+        // Gone once the selection moves on.
+        QTest::keyClick(&list, Qt::Key_Down);
+        const QImage after = list.viewport()->grab().toImage();
+        const QRect cell = list.visualRect(list.Model().index(2, 1));
+        EXPECT_EQ(after.pixelColor(cell.right() - 3, cell.top() + 2), background(1, 1));
+    });
+    EXPECT_EQ(run.status, 0);
+}
+
 TEST_F(FindTest, GoToTakesARowsOwnNumberAndSaysWhereNumbersRun) {
     const ViewerRun run = runViewer([](TMainForm& form) {
         backend::ListWindow& list = form.List->Window();

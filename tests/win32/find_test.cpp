@@ -173,6 +173,29 @@ TEST_F(FindTest, TheSystemsFindDialogAndF3FindRoundTheEndOnce) {
     EXPECT_EQ(selectedRow(list), 4);
 }
 
+TEST_F(FindTest, TheMatchShowsInTheSelectionsColoursBesideTheHighlightedFirstCell) {
+    TMainForm& main = showForm();
+    main.Commands().findNext(FindRequest{"pump", false, true});
+    ASSERT_EQ(selectedRow(list), 2);
+    RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    pumpMessages();
+    // Beside the texts, at the top of each cell.
+    const auto background = [&](int row, int column) {
+        RECT cell{};
+        ListView_GetSubItemRect(list, row, column, LVIR_BOUNDS, &cell);
+        const HDC dc = GetDC(list);
+        const COLORREF colour = GetPixel(dc, cell.right - 3, cell.top + 2);
+        ReleaseDC(list, dc);
+        return colour;
+    };
+    EXPECT_EQ(background(2, 1), GetSysColor(COLOR_HIGHLIGHT)) << "the match";
+    EXPECT_EQ(background(1, 1), GetSysColor(COLOR_WINDOW)) << "a cell of another row";
+    pressKey(VK_DOWN);
+    RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    pumpMessages();
+    EXPECT_EQ(background(2, 1), GetSysColor(COLOR_WINDOW)) << "gone once the selection moved";
+}
+
 TEST_F(FindTest, GoToAndTheFilterTakeTheirDialogsAnswers) {
     TMainForm& main = showForm();
     {
