@@ -129,6 +129,8 @@ void ViewerCommands::findNext(const FindRequest& request) {
     }
     form_.List->SelectRow(found->row, found->column);
     if (findWindow_ != nullptr) {
+        // The Find window stays open over the rows: it moves off the row found.
+        findWindow_->KeepClearOf(form_.List->RowOnScreen(found->row));
         findWindow_->SetNote(!found->wrapped ? ""
                              : request.down  ? "Continued from the top"
                                              : "Continued from the bottom");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/dialogs.h"
 #include "platform/list_commands.h"
 #include "platform/list_model.h"
 #include "platform/list_parts.h"
@@ -58,6 +59,8 @@ public:
     [[nodiscard]] ScrollPlace Scrolled() const;
     /// How many rows fit wholly on screen, at least one.
     [[nodiscard]] int RowsOnScreen() const;
+    /// Where `row` shows on the screen, as wide as the list shows it (clipped to the list).
+    [[nodiscard]] ScreenRect RowOnScreen(int row) const;
     /// Scrolls back to `place`, as near as the rows and columns now allow.
     void ScrollTo(const ScrollPlace& place);
 

@@ -1,6 +1,7 @@
 // The list's rules, written once for both windows, checked against the model alone.
 #include "log_view/log_list_model.h"
 #include "log_view/window_caption.h"
+#include "platform/dialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -685,6 +686,43 @@ TEST_F(FindTest, AFilterShowsTheMatchingRowsOrTheOthersAndFindSeesOnlyThose) {
     // Given up, the filter leaves what was shown.
     EXPECT_FALSE(model.filter({"pump", false, -1}, false, [](double) { return true; }));
     EXPECT_EQ(model.rowCount(), 1);
+}
+
+TEST(FindWindowPlace, LeavesTheFoundRowInSightMovingTheLeastWithinTheScreen) {
+    const ScreenRect screen{0, 0, 1280, 1000};
+    const ScreenRect window{400, 300, 800, 450}; // 400 by 150
+    struct Case {
+        const char* name;
+        ScreenRect keep;
+        ScreenRect workArea;
+        ScreenRect placed;
+    };
+    const Case cases[] = {
+        {"a row it does not cover", {0, 500, 1280, 520}, screen, window},
+        {"a row it does not cover, touching it", {0, 450, 1280, 470}, screen, window},
+        {"a row near its top: below it", {0, 310, 1280, 330}, screen, {400, 330, 800, 480}},
+        {"a row near its bottom: above it", {0, 420, 1280, 440}, screen, {400, 270, 800, 420}},
+        {"no room above: below, though further",
+         {0, 420, 1280, 440},
+         {0, 280, 1280, 1000},
+         {400, 440, 800, 590}},
+        {"no room below: above, though further",
+         {0, 310, 1280, 330},
+         {0, 0, 1280, 450},
+         {400, 160, 800, 310}},
+        {"room on neither side: the larger, on the screen",
+         {0, 100, 1280, 400},
+         {0, 0, 1280, 480},
+         {400, 0, 800, 150}},
+        {"a window partly off the screen comes back on it",
+         {0, 310, 1280, 330},
+         {0, 0, 700, 1000},
+         {300, 330, 700, 480}},
+    };
+    for (const Case& c : cases) {
+        const ScreenRect placed = placedClearOf(window, c.keep, c.workArea);
+        EXPECT_EQ(placed, c.placed) << c.name << ": " << placed.left << "," << placed.top;
+    }
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace quillet {
@@ -110,6 +111,19 @@ bool TFindWindow::IsShown() const {
 
 void TFindWindow::SetNote(std::string_view note) {
     window_->setNote(fromUtf8(note));
+}
+
+void TFindWindow::KeepClearOf(const ScreenRect& area) {
+    if (!window_->isVisible()) return;
+    const QRect frame = window_->frameGeometry();
+    const QScreen* screen = window_->screen();
+    const QRect work = screen != nullptr ? screen->availableGeometry() : frame;
+    const ScreenRect placed = placedClearOf(
+        {frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()},
+        area, {work.left(), work.top(), work.left() + work.width(), work.top() + work.height()});
+    // A window's position is its frame's.
+    if (placed.left != frame.left() || placed.top != frame.top())
+        window_->move(placed.left, placed.top);
 }
 
 std::optional<long long> AskRowNumber(TForm& owner, const std::function<bool(long long)>& take) {
