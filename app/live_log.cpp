@@ -45,6 +45,8 @@ private:
 
 } // namespace
 
+std::chrono::milliseconds followLookTime = LiveLog::kLookTime;
+
 LiveLog::LiveLog(TMainForm& form) : form_(form), timer_([this] { look(); }) {}
 
 LiveLog::~LiveLog() = default;
@@ -138,11 +140,15 @@ void LiveLog::look() {
     }
     // A look reads for a moment, then the rows it read show; the window is not kept waiting
     // for the whole of a burst.
+    // The time counts from the first bytes read, so that a look reads some however long the
+    // log took to open.
     const Place before = place();
-    const auto started = std::chrono::steady_clock::now();
+    std::optional<std::chrono::steady_clock::time_point> started;
     const FollowUpdate update =
         watch_->check(form_.Model().table(), following_, [&](std::uint64_t, std::uint64_t) {
-            return std::chrono::steady_clock::now() - started < kLookTime;
+            const auto now = std::chrono::steady_clock::now();
+            if (!started) started = now;
+            return now == *started || now - *started < followLookTime;
         });
     if (show(update, before) && following_ && watch_->unreadBytes() > kCatchUpBytes) catchUp();
 }

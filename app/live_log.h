@@ -15,6 +15,10 @@ namespace quillet {
 
 class TMainForm;
 
+/// How long a look reads a followed log before it shows the rows read so far:
+/// LiveLog::kLookTime, or less in tests.
+extern std::chrono::milliseconds followLookTime;
+
 /// The log as it lives on after the start-up load: following it while it grows, reading it
 /// again, and opening another definition. Without these commands the table stays as the load
 /// left it.

@@ -129,6 +129,61 @@ TEST_F(LiveLogTest, FollowingKeepsTheNewLastRowInSightUnlessTheUserLooksElsewher
     EXPECT_TRUE(run.boxes.empty());
 }
 
+/// Looks at the log for a moment only, as a look does at a burst that takes longer to read.
+class ShortLookTest : public LiveLogTest {
+protected:
+    ShortLookTest() { followLookTime = std::chrono::milliseconds(0); }
+    ~ShortLookTest() override { followLookTime = LiveLog::kLookTime; }
+};
+
+/// `rows` records from `first`, each with a text long enough that a few thousand fill more
+/// than one piece of reading.
+LogBytes longRecords(int first, int rows) {
+    LogBytes log;
+    const std::string filler(240, 'x');
+    for (int row = first; row < first + rows; ++row) {
+        log.raw({0xFF});
+        std::string text = "s";
+        text += std::to_string(row);
+        text += filler;
+        log.text(0x01, text);
+    }
+    return log;
+}
+
+TEST_F(ShortLookTest, ALookShowsTheRowsReadInItsTimeAndTheNextReadsOn) {
+    const ViewerRun run = runViewer([&](TMainForm& form) {
+        form.Live().toggleFollowing();
+        append(longRecords(6, 3000).bytes());
+        form.Live().look();
+        const int shown = form.Model().rowCount();
+        EXPECT_GT(shown, 5) << "a look reads some, and what it read shows";
+        EXPECT_LT(shown, 3005) << "the look stopped when its time was up";
+        for (int look = 0; look < 100 && form.Model().rowCount() < 3005; ++look)
+            form.Live().look();
+        ASSERT_EQ(form.Model().rowCount(), 3005);
+        EXPECT_EQ(form.Model().text(3004, 1).substr(0, 6), "s3005x");
+    });
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.boxes.empty());
+}
+
+TEST_F(ShortLookTest, ALogThatGainedMuchIsReadToItsEndAsLongWork) {
+    const ViewerRun run = runViewer([&](TMainForm& form) {
+        form.Live().toggleFollowing();
+        // More than a look leaves for the next: the rest is read at once, with progress.
+        const int rows = static_cast<int>(LiveLog::kCatchUpBytes / 240) + 2000;
+        const LogBytes burst = longRecords(6, rows);
+        ASSERT_GT(burst.bytes().size(), LiveLog::kCatchUpBytes + (std::size_t{1} << 18));
+        append(burst.bytes());
+        form.Live().look();
+        EXPECT_EQ(form.Model().rowCount(), 5 + rows);
+        EXPECT_EQ(form.Caption(), kTitle + " [following]");
+    });
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.boxes.empty());
+}
+
 TEST_F(LiveLogTest, NewRowsAreFilteredAsTheyComeAndTheCountsFollow) {
     const ViewerRun run = runViewer([&](TMainForm& form) {
         form.Commands().applyFilter(FilterRequest{"s1", -1, false, false});
