@@ -141,14 +141,20 @@ void LiveLog::look() {
     // A look reads for a moment, then the rows it read show; the window is not kept waiting
     // for the whole of a burst.
     // The time counts from the first bytes read, so that a look reads some however long the
-    // log took to open.
+    // log took to open; a filter's time for the rows read so far counts too, as the last look
+    // took it.
     const Place before = place();
-    std::optional<std::chrono::steady_clock::time_point> started;
+    const LogTable& table = form_.Model().table();
+    const int tableRows = table.rowCount();
+    const double filterSecondsPerRow = form_.Model().showsAllRows() ? 0 : filterSecondsPerRow_;
+    std::optional<Clock::time_point> started;
     const FollowUpdate update =
         watch_->check(form_.Model().table(), following_, [&](std::uint64_t, std::uint64_t) {
-            const auto now = std::chrono::steady_clock::now();
+            const auto now = Clock::now();
             if (!started) started = now;
-            return now == *started || now - *started < followLookTime;
+            const std::chrono::duration<double> filtering(filterSecondsPerRow *
+                                                          (table.rowCount() - tableRows));
+            return now == *started || now - *started + filtering < followLookTime;
         });
     if (show(update, before) && following_ && watch_->unreadBytes() > kCatchUpBytes) catchUp();
 }
@@ -188,7 +194,14 @@ bool LiveLog::show(const FollowUpdate& update, const Place& before) {
     case LogChange::Missing:
         return false;
     case LogChange::Grew: {
+        const auto filterStarted = Clock::now();
         model.tableGrew(update.firstNewRow, update.firstNewColumn, update.lastRowChanged);
+        // What filtering a row costs, from enough rows to tell.
+        if (const int added = model.table().rowCount() - update.firstNewRow;
+            !model.showsAllRows() && added >= 1000) {
+            const std::chrono::duration<double> took = Clock::now() - filterStarted;
+            filterSecondsPerRow_ = took.count() / added;
+        }
         resume_ = watch_->resumePoint();
         quietFailure_ = false;
         if (TableState state = form_.State(); state.filter) {

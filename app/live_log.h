@@ -64,6 +64,8 @@ public:
     void checkLog();
 
 private:
+    using Clock = std::chrono::steady_clock;
+
     /// Loads `definitionPath` into a table of its own and shows it if the load read the whole
     /// log; a failure or a stop keeps the table shown. `keepPlace` carries the selection, the
     /// scrolling, the edits, the widths and the filter over.
@@ -98,6 +100,9 @@ private:
     TTimer timer_;
     /// A reload that a change of the log asked for failed: no message again until it works.
     bool quietFailure_ = false;
+    /// What filtering a new row took at the last look that filtered many, for the next look to
+    /// leave time for.
+    double filterSecondsPerRow_ = 0;
 };
 
 } // namespace quillet
