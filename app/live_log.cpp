@@ -27,10 +27,11 @@ public:
     ReloadHost(const std::string& caption, bool quiet)
         : quiet_(quiet), work_(std::in_place, caption, loadProgressDelay, rowsSoFarText(INT_MAX)) {}
 
-    void showMessage(std::string_view text, std::string_view caption) override {
+    void showMessage(std::string_view text, std::string_view caption,
+                     std::string_view details) override {
         // The box takes input, which the work holds back: the work ends first.
         work_.reset();
-        if (!quiet_) Application->MessageBox(text, caption, MB_OK);
+        if (!quiet_) showLoadMessage(text, caption, details);
     }
     void requestEnd() override {}
     bool continueLoad(const LoadProgress& progress) override {
@@ -233,7 +234,7 @@ bool LiveLog::show(const FollowUpdate& update, const Place& before) {
             return false;
         }
         stopFollowing();
-        Application->MessageBox(kCorruptedMessage, kMessageCaption, MB_OK);
+        showLoadMessage(kCorruptedMessage, kMessageCaption, update.diagnostic.text());
         return false;
     }
     return false;
@@ -251,13 +252,14 @@ bool LiveLog::openDefinition(const std::string& path) {
     std::error_code error;
     const std::filesystem::path before = std::filesystem::current_path(error);
     const std::string name = enterDefinitionDirectory(path);
-    if (load(name, false, false)) return true;
+    if (load(name, false, false, path)) return true;
     // The table shown stays, and so does the folder its log was read from.
     if (!before.empty()) std::filesystem::current_path(before, error);
     return false;
 }
 
-bool LiveLog::load(const std::string& definitionPath, bool keepPlace, bool quiet) {
+bool LiveLog::load(const std::string& definitionPath, bool keepPlace, bool quiet,
+                   std::string_view chosenPath) {
     LogListModel& model = form_.Model();
     LogTable fresh = model.emptyTable();
     LoadResult result;
@@ -267,11 +269,12 @@ bool LiveLog::load(const std::string& definitionPath, bool keepPlace, bool quiet
         result = runLoad(definitionPath, fresh, host);
     }
     if (result.outcome == LoadOutcome::NoDefinition || result.outcome == LoadOutcome::NoLog) {
-        const std::string missing =
-            result.outcome == LoadOutcome::NoDefinition ? definitionPath : result.logFileName;
-        if (!quiet)
-            Application->MessageBox("Cannot open \"" + shownText(missing) + "\".", kMessageCaption,
-                                    MB_OK);
+        // A definition by the path the user chose, the log by the name its definition gives.
+        const std::string_view missing = result.outcome == LoadOutcome::NoLog
+                                             ? std::string_view(result.logFileName)
+                                         : chosenPath.empty() ? std::string_view(definitionPath)
+                                                              : chosenPath;
+        if (!quiet) Application->MessageBox(cannotOpenText(missing), kMessageCaption, MB_OK);
         return false;
     }
     // A failure has told the user why; a stop was the user's own wish. Either keeps the table.

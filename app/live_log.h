@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace quillet {
 
@@ -68,8 +69,10 @@ private:
 
     /// Loads `definitionPath` into a table of its own and shows it if the load read the whole
     /// log; a failure or a stop keeps the table shown. `keepPlace` carries the selection, the
-    /// scrolling, the edits, the widths and the filter over.
-    bool load(const std::string& definitionPath, bool keepPlace, bool quiet);
+    /// scrolling, the edits, the widths and the filter over. A definition that cannot be opened
+    /// is named by `chosenPath`, the path the user gave, when there is one.
+    bool load(const std::string& definitionPath, bool keepPlace, bool quiet,
+              std::string_view chosenPath = {});
     /// Where the user left the list before a look: what decides whether it follows new rows.
     struct Place {
         int rows = 0;

@@ -15,6 +15,7 @@ namespace quillet {
 TMainForm* MainForm = nullptr;
 std::chrono::milliseconds loadProgressDelay = WindowLoadHost::kProgressDelay;
 std::optional<std::string> CommandLineDefinition;
+std::string CommandLinePath;
 
 TMainForm::TMainForm() : TForm("TMainForm"), List(FindListView("List")) {
     if (List == nullptr) throw std::logic_error("the main form's description holds no list");
@@ -44,6 +45,12 @@ TMainForm::TMainForm() : TForm("TMainForm"), List(FindListView("List")) {
                                            : definitionFileName(Application->ExeName());
         const LoadResult result = runLoad(definition, model_.table(), host);
         List->EndUpdate();
+        // Missing, the definition named after the program leaves the "#" column alone without
+        // a word; one the user named is said to be missing, as Ctrl+O and a drop say it.
+        if (CommandLineDefinition && result.outcome == LoadOutcome::NoDefinition)
+            Application->MessageBox(
+                cannotOpenText(CommandLinePath.empty() ? *CommandLineDefinition : CommandLinePath),
+                kMessageCaption, MB_OK);
         live_->loaded(definition, result);
     } catch (...) {
         // The model ends with this construction; the window, which outlives it, lets it go.

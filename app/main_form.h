@@ -56,5 +56,8 @@ extern TMainForm* MainForm;
 /// load: a name that resolves against the current directory. Unset when none was named; the
 /// window then loads the one named after the executable.
 extern std::optional<std::string> CommandLineDefinition;
+/// That definition's path as the command line gave it, for the message that it cannot be
+/// opened; when empty, the message names CommandLineDefinition.
+extern std::string CommandLinePath;
 
 } // namespace quillet

@@ -23,7 +23,11 @@ int startUp(int& argc, char** argv) {
         application.Initialize(argc, argv);
         // Only now: the window system has just taken its own options out of argv.
         CommandLineDefinition.reset();
-        if (argc > 1) CommandLineDefinition = enterDefinitionDirectory(argv[1]);
+        CommandLinePath.clear();
+        if (argc > 1) {
+            CommandLinePath = argv[1];
+            CommandLineDefinition = enterDefinitionDirectory(argv[1]);
+        }
         application.SetTitle(kApplicationTitle);
         application.CreateForm(MainForm);
         application.Run();

@@ -3,6 +3,7 @@
 // after the executable in the current directory.
 
 #include "app/start_up.h"
+#include "load/load_diagnostic.h"
 #include "platform/win32/text.h"
 #include "platform/win32/windows_api.h"
 
@@ -18,7 +19,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     if (arguments != nullptr && count > 1) {
         definition = quillet::backend::wideToAnsiExactly(arguments[1]);
         if (!definition) {
-            const std::wstring text = L"Cannot open \"" + std::wstring(arguments[1]) + L"\".";
+            // Named as every other message names a file, its invisible characters written out.
+            const std::wstring text = quillet::backend::utf8ToWide(
+                "Cannot open \"" +
+                quillet::visibleName(quillet::backend::wideToUtf8(arguments[1])) + "\".");
             MessageBoxW(nullptr, text.c_str(), L"Error", 0); // one OK button
             LocalFree(arguments);
             return 0;

@@ -1,5 +1,6 @@
 #include "app/window_load_host.h"
 
+#include "load/load_diagnostic.h"
 #include "platform/application.h"
 #include "platform/progress_window.h"
 #include "text/shown_text.h"
@@ -19,6 +20,14 @@ std::string rowsSoFarText(int rows) {
     return Application->NumberText(rows) + " rows so far";
 }
 
+std::string cannotOpenText(std::string_view name) {
+    return "Cannot open \"" + shownText(visibleName(name)) + "\".";
+}
+
+void showLoadMessage(std::string_view text, std::string_view caption, std::string_view details) {
+    Application->MessageBox(text, caption, MB_OK, shownText(details));
+}
+
 namespace {
 
 /// Room for the message box after a load that used up the memory. Offscreen a box shows at the
@@ -34,11 +43,12 @@ WindowLoadHost::WindowLoadHost(std::chrono::milliseconds progressDelay)
 
 WindowLoadHost::~WindowLoadHost() = default;
 
-void WindowLoadHost::showMessage(std::string_view text, std::string_view caption) {
+void WindowLoadHost::showMessage(std::string_view text, std::string_view caption,
+                                 std::string_view details) {
     // A message ends the load; it is read with nothing else on screen.
     progress_.reset();
     reserve_.reset();
-    Application->MessageBox(text, caption, MB_OK);
+    showLoadMessage(text, caption, details);
 }
 
 void WindowLoadHost::requestEnd() {

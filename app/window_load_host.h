@@ -5,6 +5,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace quillet {
 
@@ -15,6 +16,15 @@ class TProgressWindow;
 [[nodiscard]] double loadedShare(const LoadProgress& progress);
 /// A progress window's line for a load: the rows so far, grouped as the user's locale does.
 [[nodiscard]] std::string rowsSoFarText(int rows);
+
+/// The window's message for a file that cannot be opened, `Cannot open "NAME".`, with the name
+/// (the bytes the file functions were given) as quillet-dump shows names: the characters that
+/// take no room on screen written as their bytes, such as \xEF\xBB\xBF for a byte-order mark.
+[[nodiscard]] std::string cannotOpenText(std::string_view name);
+
+/// Shows a load's message with its diagnostic line (the bytes quillet-dump would write) as the
+/// box's details.
+void showLoadMessage(std::string_view text, std::string_view caption, std::string_view details);
 
 /// The load's messages as modal boxes, its end request as the application's terminate, and,
 /// for a load that takes a while, a progress window with which the user can cut it short.
@@ -28,7 +38,8 @@ public:
     explicit WindowLoadHost(std::chrono::milliseconds progressDelay = kProgressDelay);
     ~WindowLoadHost() override;
 
-    void showMessage(std::string_view text, std::string_view caption) override;
+    void showMessage(std::string_view text, std::string_view caption,
+                     std::string_view details) override;
     void requestEnd() override;
     bool continueLoad(const LoadProgress& progress) override;
 

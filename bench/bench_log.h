@@ -29,7 +29,9 @@ struct BenchLog {
 /// A host that keeps what the load reported instead of showing it.
 class RecordingHost : public LoadHost {
 public:
-    void showMessage(std::string_view text, std::string_view) override { message_ = text; }
+    void showMessage(std::string_view text, std::string_view, std::string_view) override {
+        message_ = text;
+    }
     void requestEnd() override { endRequested_ = true; }
 
     [[nodiscard]] const std::string& message() const { return message_; }

@@ -1,12 +1,13 @@
-# Inspects a Windows program as it will be shipped: its resources (the version record, its
-# icons, the manifest of the same version, naming no code page, so that texts stay in the
-# system's ANSI code page) and its imports (only DLLs every Windows has); with STRIPPED, that it
-# carries no symbols and no debug sections.
+# Inspects a Windows program as it will be shipped: its resources (the version record with its
+# original file name, company and copyright, its icons, the manifest of the same version, run
+# as the user who starts it, naming no code page, so that texts stay in the system's ANSI code
+# page) and its imports (only DLLs every Windows has); with STRIPPED, that it carries no symbols
+# and no debug sections.
 #   cmake -DPROGRAM=X.exe -DWINDRES=... -DOBJDUMP=... -DVERSION=1.0.0.9
 #         [-DSUBSYSTEM=gui|console] [-DDESCRIPTION=...] [-DINTERNAL_NAME=...] [-DICONS=N]
-#         [-DSTRIPPED=ON] -P check_windows_program.cmake
+#         [-DORIGINAL_NAME=...] [-DSTRIPPED=ON] -P check_windows_program.cmake
 # DESCRIPTION, INTERNAL_NAME and ICONS default to Quillet.exe's: the viewer's description,
-# "Quillet", two icon images (32 x 32 and 16 x 16).
+# "Quillet", two icon images (32 x 32 and 16 x 16); ORIGINAL_NAME to INTERNAL_NAME.exe.
 cmake_minimum_required(VERSION 3.22)
 foreach(variable PROGRAM WINDRES OBJDUMP VERSION)
   if(NOT DEFINED ${variable})
@@ -40,10 +41,16 @@ if(NOT status EQUAL 0)
 endif()
 string(REPLACE "." ", " file_version "${VERSION}")
 expect_in(resources "FILEVERSION ${file_version}\n" "FILEVERSION ${file_version}")
+if(NOT DEFINED ORIGINAL_NAME)
+  set(ORIGINAL_NAME "${INTERNAL_NAME}.exe")
+endif()
 foreach(value
     "\"FileDescription\", \"${DESCRIPTION}\""
     "\"ProductName\", \"Quillet\""
     "\"InternalName\", \"${INTERNAL_NAME}\""
+    "\"OriginalFilename\", \"${ORIGINAL_NAME}\""
+    "\"CompanyName\", \"The Quillet developers\""
+    "\"LegalCopyright\", \"Copyright (c) 2026 The Quillet developers, MIT licence\""
     "\"FileVersion\", \"${VERSION}\"")
   expect_in(resources "VALUE ${value}" "VALUE ${value}")
 endforeach()
@@ -61,6 +68,8 @@ if(NOT manifest_at EQUAL -1)
   string(SUBSTRING "${manifest}" 0 ${manifest_end} manifest)
   expect_in(manifest "<assemblyIdentity type=\"\"win32\"\"" "the manifest's assembly identity")
   expect_in(manifest "version=\"\"${VERSION}\"\"" "the manifest's version ${VERSION}")
+  expect_in(manifest "<requestedExecutionLevel level=\"\"asInvoker\"\""
+            "the manifest's requestedExecutionLevel asInvoker")
   string(FIND "${manifest}" "activeCodePage" code_page)
   if(NOT code_page EQUAL -1)
     list(APPEND failures "a manifest that names no code page (it names activeCodePage)")

@@ -47,21 +47,27 @@ std::string upperCase(std::string text) {
     return text;
 }
 
-bool isAscii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+/// Whether every character of `text` is ASCII that a terminal shows as itself: no control.
+bool isPlainAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
 }
 
-/// The caption as the viewer shows it, in quotes. ASCII shows as itself on every system, which
+/// The caption as the viewer shows it, with the characters a terminal would not show as they
+/// are (controls) written as their bytes. Plain ASCII shows as itself on every system, which
 /// saves the conversion for nearly every caption of a large definition.
+std::string shownCaption(std::string_view caption) {
+    return visibleName(shownText(caption));
+}
+
+/// The caption as shownCaption shows it, in quotes.
 std::string quoted(std::string_view caption) {
     std::string text;
     text.reserve(caption.size() + 2);
     text += '"';
-    if (isAscii(caption))
+    if (isPlainAscii(caption))
         text += caption;
     else
-        text += shownText(caption);
+        text += shownCaption(caption);
     text += '"';
     return text;
 }
@@ -152,7 +158,7 @@ public:
     /// The caption as the viewer shows it, in quotes, left-aligned in `width` characters and
     /// two spaces.
     void quotedCell(std::string_view caption, std::size_t width) {
-        if (!isAscii(caption)) return cell(quoted(caption), width);
+        if (!isPlainAscii(caption)) return cell(quoted(caption), width);
         out_.put('"');
         out_.append(caption);
         out_.put('"');
@@ -209,7 +215,8 @@ void writeColumns(Report& report, const LogDefinition& definition, const Caption
     for (std::size_t i = 0; i < check.captions.size(); ++i) {
         const std::string& caption = definition.columnCaptions[i];
         widths[2] = std::max(
-            widths[2], (isAscii(caption) ? caption.size() : shownWidth(shownText(caption))) + 2);
+            widths[2],
+            (isPlainAscii(caption) ? caption.size() : shownWidth(shownCaption(caption))) + 2);
         const std::size_t tags = check.captions[i].tags.size();
         widths[3] = std::max(widths[3], tags == 0 ? std::size_t{4} : 3 * tags - 1);
     }
@@ -309,7 +316,8 @@ CheckResult runCheck(const std::string& definitionPath, ByteSink& out, FileLayer
         try {
             definition = readDefinition(definitionFile);
         } catch (const DefinitionError& error) {
-            report.line(definitionDiagnostic(definitionPath, error).text());
+            // The reason may quote the line, which may hold any byte.
+            report.line(visibleName(definitionDiagnostic(definitionPath, error).text()));
             if (error.status() == DefinitionStatus::ReadError)
                 return finish(CheckOutcome::DefinitionUnreadable, "the definition cannot be read");
             return finish(CheckOutcome::Malformed, "malformed definition");

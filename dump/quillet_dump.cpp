@@ -3,7 +3,7 @@
 #include "dump/definition_check.h"
 #include "dump/follow_output.h"
 #include "export/table_export.h"
-#include "find/row_match.h"
+#include "find/row_filter.h"
 #include "load/load_diagnostic.h"
 #include "load/load_host.h"
 #include "load/load_sequence.h"
@@ -22,6 +22,8 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <span>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,7 +45,9 @@ constexpr std::size_t kReserve = std::size_t{64} << 10;
 /// since the exporter ends once the table is written anyway.
 class DumpHost : public quillet::LoadHost {
 public:
-    void showMessage(std::string_view text, std::string_view) override { message = text; }
+    void showMessage(std::string_view text, std::string_view, std::string_view) override {
+        message = text;
+    }
     void requestEnd() override {}
     std::string message;
 };
@@ -65,6 +69,26 @@ public:
         std::fprintf(stderr, "quillet-dump: write error: %s\n", std::strerror(error));
     }
     std::exit(kWriteError);
+}
+
+/// `text` as a terminal can show it whole: each line as visibleName shows a name, so that no
+/// byte of a definition or of the command line reaches the terminal as a control.
+std::string visibleLines(std::string_view text) {
+    std::string shown;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        shown += quillet::visibleName(text.substr(at, end - at));
+        if (end < text.size()) shown += '\n';
+        at = end + 1;
+    }
+    return shown;
+}
+
+/// Writes `text` to standard output, as the table would be: a failed write is status 4.
+void writeOut(std::string_view text) {
+    quillet::FileSink sink(stdout);
+    sink.write(text.data(), text.size());
+    if (!sink.finish()) endForWriteError(sink.error());
 }
 
 /// The exporter's and the check's words for a file that cannot be opened.
@@ -120,13 +144,15 @@ std::optional<int> columnNamed(const quillet::LogTable& table, const std::string
 }
 
 /// The rows the viewer's filter shows for the same settings.
-std::vector<int> keptRows(const quillet::LogTable& table, const quillet::RowQuery& query,
-                          bool invert) {
-    const quillet::RowMatcher matcher(table, query);
+std::vector<int> keptRows(const quillet::LogTable& table, const quillet::FilterSettings& settings) {
+    const quillet::RowFilter filter(table, settings);
     std::vector<int> rows;
-    for (int row = 0; row < table.rowCount(); ++row) {
-        if (matcher.matches(row) != invert) rows.push_back(row);
-    }
+    std::vector<std::span<const std::uint8_t>> fields(
+        static_cast<std::size_t>(table.columnCount()));
+    table.forEachRow(fields, [&](int row, std::span<std::span<const std::uint8_t>> byColumn) {
+        if (filter.passes(row, byColumn)) rows.push_back(row);
+        std::fill(byColumn.begin(), byColumn.end(), std::span<const std::uint8_t>());
+    });
     return rows;
 }
 
@@ -185,7 +211,8 @@ int dump(int argc, char** argv) {
         "Go on writing rows as the log grows (csv or jsonl): a row once the next record starts "
         "or the log has not grown for 2 seconds, again with its number if fields arrive for it "
         "later; columns that appear later are further CSV cells (said once on standard error) "
-        "or a new columns line. Waits for a log that does not exist yet; ends with status 1 "
+        "or a new columns line. With --filter, a row is judged and written only once the next "
+        "record starts. Waits for a log that does not exist yet; ends with status 1 "
         "when the log shrinks or is replaced");
     std::string filterText;
     std::string filterColumn;
@@ -204,6 +231,8 @@ int dump(int argc, char** argv) {
     auto* invertOption = app.add_flag(
         "--invert", invert, "With --filter: write the rows that do not hold the text instead");
     app.add_option("DEFINITION", definitionPath, "Definition file")->capture_default_str();
+    app.set_version_flag("--version", "quillet-dump " QUILLET_VERSION,
+                         "Write the program's name and version and end");
     constexpr const char* kUsageLine =
         "usage: quillet-dump [--format csv|json|jsonl] [--encoding shown|bytes] [--bom]\n"
         "                    [--follow]\n"
@@ -212,11 +241,19 @@ int dump(int argc, char** argv) {
         "       quillet-dump --check [DEFINITION]\n";
     try {
         app.parse(argc, argv);
-    } catch (const CLI::CallForHelp& help) {
-        return app.exit(help);
+    } catch (const CLI::Success& request) {
+        // --help or --version: output like the table's, whose write may fail as well.
+        std::ostringstream out;
+        std::ostringstream err;
+        const int status = app.exit(request, out, err);
+        writeOut(out.str());
+        std::cerr << visibleLines(err.str());
+        return status;
     } catch (const CLI::ParseError& error) {
-        app.exit(error);
-        std::cerr << kUsageLine;
+        // The message repeats what was typed, which may hold any byte.
+        std::ostringstream err;
+        app.exit(error, err, err);
+        std::cerr << visibleLines(err.str()) << kUsageLine;
         return kUsage;
     }
     const std::size_t filterOptions = filterOption->count() + columnOption->count() +
@@ -231,6 +268,12 @@ int dump(int argc, char** argv) {
             return kUsage;
         }
         return writeCheckReport(definitionPath);
+    }
+    if (filterOption->count() > 0 && filterText.empty()) {
+        // The window's filter cannot be asked for an empty text either: it would keep no row,
+        // or with --invert every one, which is no filter.
+        std::cerr << "quillet-dump: the filter text is empty\n" << kUsageLine;
+        return kUsage;
     }
     if (filterOptions > 0 && filterOption->count() == 0) {
         std::cerr << "quillet-dump: --column, --match-case and --invert go with --filter only\n"
@@ -265,7 +308,8 @@ int dump(int argc, char** argv) {
         bool told = false;
         while (waitsForLog(result)) {
             if (!told) {
-                std::cerr << "quillet-dump: waiting for log file '" << result.logFileName << "'\n";
+                std::cerr << "quillet-dump: waiting for log file '"
+                          << quillet::visibleName(result.logFileName) << "'\n";
                 told = true;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -276,33 +320,38 @@ int dump(int argc, char** argv) {
     }
     reserve.reset();
     // The viewer's one message, then why and where, for whoever writes the definition.
-    const std::string loadFailure = result.outcome == quillet::LoadOutcome::WrongVersion ||
-                                            result.outcome == quillet::LoadOutcome::Corrupted
-                                        ? host.message + '\n' + result.diagnostic.text() + '\n'
-                                        : std::string();
+    const std::string loadFailure =
+        result.outcome == quillet::LoadOutcome::WrongVersion ||
+                result.outcome == quillet::LoadOutcome::Corrupted
+            ? host.message + '\n' + quillet::visibleName(result.diagnostic.text()) + '\n'
+            : std::string();
     try {
         std::optional<std::vector<int>> kept;
-        std::optional<quillet::RowQuery> query;
+        std::optional<quillet::FilterSettings> filter;
         if (filterOption->count() > 0) {
-            const std::optional<int> column =
-                filterColumn.empty() ? std::optional<int>(-1) : columnNamed(table, filterColumn);
+            // An empty --column names a column without a caption, as any other caption would.
+            const std::optional<int> column = columnOption->count() == 0
+                                                  ? std::optional<int>(-1)
+                                                  : columnNamed(table, filterColumn);
             if (!column) {
                 std::cerr
                     << "quillet-dump: --column names no column of the table; its columns are:\n";
                 for (int at = 1; at < table.columnCount(); ++at)
-                    std::cerr << "  " << at << "  " << quillet::shownText(table.columnCaption(at))
+                    std::cerr << "  " << at << "  "
+                              << quillet::visibleName(quillet::shownText(table.columnCaption(at)))
                               << '\n';
                 return kUsage;
             }
-            query = quillet::RowQuery{quillet::shownText(filterText), matchCase, *column};
-            if (!follow) kept = keptRows(table, *query, invert);
+            filter = quillet::FilterSettings{
+                quillet::RowQuery{quillet::shownText(filterText), matchCase, *column}, invert};
+            if (!follow) kept = keptRows(table, *filter);
         }
         const std::vector<int>* rows = kept ? &*kept : nullptr;
         if (follow && result.outcome == quillet::LoadOutcome::Filled) {
             const quillet::FollowSettings settings{
                 format == "jsonl" ? quillet::StreamFormat::JsonLines : quillet::StreamFormat::Csv,
-                textEncoding, byteOrderMark, query, invert};
-            return quillet::followLog(table, result, settings, sink,
+                textEncoding, byteOrderMark, filter};
+            return quillet::followLog(table, result, settings, stdout,
                                       [](int error) { endForWriteError(error); });
         }
         if (format == "jsonl") {

@@ -16,10 +16,16 @@ bool RowMatcher::captionMatches(int row) const {
     return edited != nullptr && text_.foundIn(shownText(*edited));
 }
 
+Rendering RowMatcher::renderingOf(int column) const {
+    // A column's rendering follows from its caption, which never changes.
+    while (renderings_.size() <= static_cast<std::size_t>(column))
+        renderings_.push_back(table_.columnRendering(static_cast<int>(renderings_.size())));
+    return renderings_[static_cast<std::size_t>(column)];
+}
+
 bool RowMatcher::fieldMatches(int column, std::span<const std::uint8_t> field) const {
     if (field.empty()) return text_.foundIn({});
-    const std::size_t length =
-        formatField(renderings_[static_cast<std::size_t>(column)], field, rendered_.data());
+    const std::size_t length = formatField(renderingOf(column), field, rendered_.data());
     const std::string_view text(rendered_.data(), length);
     // Most texts are ASCII, which every system shows as it is: no copy needed.
     if (isAscii(text)) return text_.foundIn(text);
@@ -29,8 +35,7 @@ bool RowMatcher::fieldMatches(int column, std::span<const std::uint8_t> field) c
 int RowMatcher::matchingColumn(int row,
                                std::span<const std::span<const std::uint8_t>> fields) const {
     if (text_.empty()) return -1;
-    // Columns the table gained after the matcher was made are not looked at.
-    const int columns = static_cast<int>(std::min(fields.size(), renderings_.size()));
+    const int columns = static_cast<int>(fields.size());
     if (column_ >= 0) {
         if (column_ >= columns) return -1;
         const bool found = column_ == 0

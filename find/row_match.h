@@ -32,7 +32,8 @@ public:
     [[nodiscard]] int matchingColumn(int row) const;
     [[nodiscard]] bool matches(int row) const { return matchingColumn(row) >= 0; }
     /// The same for a row whose fields are given by column index, as LogTable::rowFields and
-    /// forEachRow give them.
+    /// forEachRow give them: every one of them, also in columns the table gained after the
+    /// matcher was made.
     [[nodiscard]] int matchingColumn(int row,
                                      std::span<const std::span<const std::uint8_t>> fields) const;
 
@@ -40,10 +41,13 @@ private:
     [[nodiscard]] bool captionMatches(int row) const;
     [[nodiscard]] bool fieldMatches(int column, std::span<const std::uint8_t> field) const;
 
+    /// The rendering of `column`, learnt from the table for a column it gained since.
+    [[nodiscard]] Rendering renderingOf(int column) const;
+
     const LogTable& table_;
     TextMatcher text_;
     int column_;
-    std::vector<Rendering> renderings_; ///< by column index
+    mutable std::vector<Rendering> renderings_; ///< by column index
     mutable std::vector<std::span<const std::uint8_t>> fields_;
     mutable std::array<char, kMaxFieldTextLength> rendered_;
     mutable std::array<char, kMaxFieldTextLength * kMaxShownBytesPerByte> shown_;

@@ -17,7 +17,7 @@ namespace quillet::fuzz {
 /// Records what the load tells the program around it.
 class RecordingHost : public LoadHost {
 public:
-    void showMessage(std::string_view text, std::string_view caption) override {
+    void showMessage(std::string_view text, std::string_view caption, std::string_view) override {
         messages.emplace_back(text);
         captions.emplace_back(caption);
     }

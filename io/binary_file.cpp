@@ -13,6 +13,16 @@ constexpr std::size_t kMinBufferSize = 4096;
 
 BinaryFile::BinaryFile(const std::string& path, FileLayer& files)
     : file_(files.openForReading(path)) {
+    makeBuffer();
+}
+
+BinaryFile::BinaryFile(std::shared_ptr<InputFile> file) : file_(std::move(file)) {
+    // A file read before must go back to its start, or it is not read at all.
+    if (file_ != nullptr && !file_->seek(0)) file_ = nullptr;
+    makeBuffer();
+}
+
+void BinaryFile::makeBuffer() {
     if (file_ == nullptr) return;
     // A small log gets a small buffer: many loads of small files (the fuzzer's) would otherwise
     // spend their time mapping and clearing a quarter megabyte each. A log that grows after

@@ -36,6 +36,8 @@ public:
     /// Opens `path` from `files`; only a regular file can be opened (see
     /// FileLayer::openForReading).
     explicit BinaryFile(const std::string& path, FileLayer& files = systemFiles());
+    /// Reads `file`, already open (none: nothing to read), from its start.
+    explicit BinaryFile(std::shared_ptr<InputFile> file);
     BinaryFile(const BinaryFile&) = delete;
     BinaryFile& operator=(const BinaryFile&) = delete;
     ~BinaryFile();
@@ -126,6 +128,7 @@ public:
     void consume(std::size_t count) { next_ += count; }
 
 private:
+    void makeBuffer();
     bool refill();
 
     std::shared_ptr<InputFile> file_;

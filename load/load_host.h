@@ -20,8 +20,11 @@ struct LoadProgress {
 class LoadHost {
 public:
     virtual ~LoadHost() = default;
-    /// Shows `text` under `caption` and waits until the user has seen it.
-    virtual void showMessage(std::string_view text, std::string_view caption) = 0;
+    /// Shows `text` under `caption` and waits until the user has seen it. `details` says why
+    /// and where the load stopped, as the diagnostic's line (LoadDiagnostic::text()), for whoever
+    /// writes the definition: the window offers it beside the message, which stays as it is.
+    virtual void showMessage(std::string_view text, std::string_view caption,
+                             std::string_view details) = 0;
     /// Asks the program to end once the load has returned; returns at once.
     virtual void requestEnd() = 0;
     /// Hears how far the load has come, each time it has read another large piece of the log.

@@ -54,11 +54,7 @@ LoadOutcome loadSteps(const std::string& definitionPath, LogTable& table, LoadHo
         return host.continueLoad({definition.logFileName, position, log.size(), table.rowCount()});
     });
     const ReadResult read = readRecords(log, definition, table, &state.version, &state.resume);
-    if (read == ReadResult::WrongVersion) {
-        host.showMessage(kWrongVersionMessage, kMessageCaption);
-        host.requestEnd();
-        return LoadOutcome::WrongVersion;
-    }
+    if (read == ReadResult::WrongVersion) return LoadOutcome::WrongVersion;
     state.stopped = read == ReadResult::Stopped;
     return LoadOutcome::Filled;
 }
@@ -85,8 +81,11 @@ LoadResult runLoad(const std::string& definitionPath, LogTable& table, LoadHost&
     auto reserve = std::make_unique_for_overwrite<char[]>(kFailureReserve);
     try {
         result.outcome = loadSteps(definitionPath, table, host, files, state);
-        if (result.outcome == LoadOutcome::WrongVersion)
+        if (result.outcome == LoadOutcome::WrongVersion) {
             result.diagnostic = versionDiagnostic(state.definition, state.version);
+            host.showMessage(kWrongVersionMessage, kMessageCaption, result.diagnostic.text());
+            host.requestEnd();
+        }
         if (result.outcome == LoadOutcome::Filled) {
             if (state.stopped)
                 result.stopped =
@@ -102,7 +101,7 @@ LoadResult runLoad(const std::string& definitionPath, LogTable& table, LoadHost&
         result.diagnostic = failureDiagnostic(
             std::current_exception(), inLog ? state.definition.logFileName : definitionPath,
             inLog ? std::optional<std::uint64_t>(state.log->position()) : std::nullopt);
-        host.showMessage(kCorruptedMessage, kMessageCaption);
+        host.showMessage(kCorruptedMessage, kMessageCaption, result.diagnostic.text());
         host.requestEnd();
         result.outcome = LoadOutcome::Corrupted;
     }

@@ -45,6 +45,38 @@ FollowUpdate LogFollower::check(LogTable& table, bool readNew, const Progress& p
     return update;
 }
 
+FollowUpdate LogFollower::readRest(LogTable& table) {
+    FollowUpdate update;
+    update.firstNewRow = table.rowCount();
+    update.firstNewColumn = table.columnCount();
+    if (failure_.kind != FailureKind::None) {
+        update.change = LogChange::Corrupted;
+        update.diagnostic = failure_;
+        return update;
+    }
+    std::optional<BinaryFile> log;
+    try {
+        log.emplace(table.log());
+        if (!log->isOpen() || (resume_.identity && log->identity() != resume_.identity)) {
+            update.change = LogChange::None;
+            return update;
+        }
+        const std::uint64_t before = resume_.readTo;
+        update.lastRowChanged = continueRecords(*log, table, resume_);
+        table.keepLastRow();
+        update.change = resume_.readTo > before || table.rowCount() > update.firstNewRow
+                            ? LogChange::Grew
+                            : LogChange::None;
+    } catch (...) {
+        const std::uint64_t reached =
+            std::max(resume_.readTo, log ? log->position() : std::uint64_t{0});
+        failure_ = failureDiagnostic(std::current_exception(), logPath_, reached);
+        update.diagnostic = failure_;
+        update.change = LogChange::Corrupted;
+    }
+    return update;
+}
+
 LogChange LogFollower::compareHeldBytes(BinaryFile& log) const {
     const std::optional<FileIdentity> identity = log.identity();
     if (resume_.identity && identity && *identity != *resume_.identity) return LogChange::Replaced;
@@ -78,6 +110,8 @@ LogChange LogFollower::readOn(LogTable& table, std::uint64_t size, bool readNew,
             return LogChange::Grew;
         }
         update.lastRowChanged = continueRecords(*log, table, resume_);
+        // What the next look finds may no longer hold the last row, which a writer still wants.
+        table.keepLastRow();
         unread_ = size > resume_.readTo ? size - resume_.readTo : 0;
         return LogChange::Grew;
     } catch (...) {

@@ -57,6 +57,11 @@ public:
     /// How many bytes the log has beyond those read, as the system said at the last look.
     [[nodiscard]] std::uint64_t unreadBytes() const { return unread_; }
 
+    /// Reads into `table` what the file it reads its rows from gained since the last look, to
+    /// that file's end: the log's last rows when another file took its name or it was deleted,
+    /// which the file still open holds. Grew or None, or Corrupted as check() says it.
+    [[nodiscard]] FollowUpdate readRest(LogTable& table);
+
     /// Where reading goes on at the next look.
     [[nodiscard]] const ResumePoint& resumePoint() const { return resume_; }
 

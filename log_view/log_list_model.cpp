@@ -19,6 +19,23 @@ namespace {
 /// How many rows are looked at between two questions whether the user gave up.
 constexpr int kRowsBetweenStops = 4096;
 
+/// When long work over a table's rows asks whether to stop: every kRowsBetweenStops rows, and
+/// after each read of the log, so that on a slow disk Esc waits for one read at most.
+class StopPoints {
+public:
+    explicit StopPoints(const LogTable& table) : table_(table), reads_(table.reads()) {}
+    [[nodiscard]] bool due(long long done) {
+        const std::uint64_t reads = table_.reads();
+        if (done % kRowsBetweenStops != 0 && reads == reads_) return false;
+        reads_ = reads;
+        return true;
+    }
+
+private:
+    const LogTable& table_;
+    std::uint64_t reads_;
+};
+
 /// The most bytes of texts a fit keeps to know them again.
 constexpr std::size_t kMeasuredBytes = std::size_t{1} << 20;
 
@@ -60,7 +77,7 @@ void LogListModel::tableGrew(int rows, int columns, bool lastRowChanged) {
         }
         return;
     }
-    const RowMatcher matcher(table_, filterQuery_);
+    const RowFilter filter(table_, filter_);
     std::vector<int> added;
     int from = rows;
     if (lastRowChanged && rows > 0) {
@@ -72,7 +89,7 @@ void LogListModel::tableGrew(int rows, int columns, bool lastRowChanged) {
         }
     }
     for (int row = from; row < table_.rowCount(); ++row) {
-        if (matcher.matches(row) != filterInvert_) added.push_back(row);
+        if (filter.passes(row)) added.push_back(row);
     }
     if (added.empty()) return;
     const int first = static_cast<int>(shown_.size());
@@ -93,7 +110,7 @@ void LogListModel::replaceTable(LogTable table) {
     filtered_ = false;
     shown_.clear();
     shown_.shrink_to_fit();
-    filterQuery_ = {};
+    filter_ = {};
     endFill();
 }
 
@@ -211,9 +228,9 @@ std::optional<int> LogListModel::fittingWidth(int column, const TextMeasure& mea
         static_cast<std::size_t>(table_.columnCount()));
     const int rows = rowCount();
     bool stopped = false;
+    StopPoints stopPoints(table_);
     const auto goOn = [&](int row) {
-        if (stop && row % kRowsBetweenStops == 0 && row > 0 &&
-            stop(static_cast<double>(row) / rows))
+        if (stop && row > 0 && stopPoints.due(row) && stop(static_cast<double>(row) / rows))
             stopped = true;
         return !stopped;
     };
@@ -279,8 +296,9 @@ LogListModel::find(const RowQuery& query, int from, bool down,
     if (from < 0 || from >= rows) from = down ? -1 : rows;
     // Every row once, the start row last: it is where the user is, so it is found only after
     // going round.
+    StopPoints stopPoints(table_);
     for (int step = 1; step <= rows; ++step) {
-        if (stop && step % kRowsBetweenStops == 0 && stop(static_cast<double>(step) / rows))
+        if (stop && stopPoints.due(step) && stop(static_cast<double>(step) / rows))
             return std::nullopt;
         const long long at =
             down ? static_cast<long long>(from) + step : static_cast<long long>(from) - step;
@@ -294,18 +312,18 @@ LogListModel::find(const RowQuery& query, int from, bool down,
 
 bool LogListModel::filter(const RowQuery& query, bool invert,
                           const std::function<bool(double)>& stop) {
-    const RowMatcher matcher(table_, query);
+    FilterSettings settings{query, invert};
+    const RowFilter filter(table_, settings);
     std::vector<int> kept;
     const int rows = table_.rowCount();
+    StopPoints stopPoints(table_);
     for (int row = 0; row < rows; ++row) {
-        if (stop && row % kRowsBetweenStops == 0 && stop(static_cast<double>(row) / rows))
-            return false;
-        if (matcher.matches(row) != invert) kept.push_back(row);
+        if (stop && stopPoints.due(row) && stop(static_cast<double>(row) / rows)) return false;
+        if (filter.passes(row)) kept.push_back(row);
     }
     kept.shrink_to_fit(); // at most 4 bytes a shown row
     showRows(std::move(kept));
-    filterQuery_ = query;
-    filterInvert_ = invert;
+    filter_ = std::move(settings);
     return true;
 }
 

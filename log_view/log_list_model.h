@@ -1,5 +1,6 @@
 #pragma once
 
+#include "find/row_filter.h"
 #include "find/row_match.h"
 #include "platform/list_model.h"
 #include "table/log_table.h"
@@ -31,7 +32,9 @@ public:
     /// Tells the view of the rows and columns the table gained since `rows` and `columns`,
     /// after the table grew at its end (a log that is still being written), and of the row
     /// before them when `lastRowChanged` (it gained cells). Under a filter the new rows are
-    /// filtered as they come.
+    /// filtered as they come, on all their fields, new columns' too; the row that gained cells
+    /// is judged again if it was hidden, and stays if it was shown, so that no row the user
+    /// sees goes away under the pointer.
     void tableGrew(int rows, int columns, bool lastRowChanged = false);
     /// An empty table with the limits the view set, for a load to fill before it replaces the
     /// one shown.
@@ -103,9 +106,8 @@ private:
     LogTable table_;
     bool filtered_ = false;
     std::vector<int> shown_;
-    /// What the filter shown looks for, to filter rows that come later.
-    RowQuery filterQuery_;
-    bool filterInvert_ = false;
+    /// The filter shown, to filter rows that come later.
+    FilterSettings filter_;
     int maxRows_ = INT_MAX;
 };
 

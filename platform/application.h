@@ -68,8 +68,10 @@ public:
     void Terminate();
 
     /// A modal box owned by the application's hidden window with one OK button; the stop icon
-    /// with MB_ICONSTOP. Returns IDOK.
-    int MessageBox(std::string_view text, std::string_view caption, unsigned flags);
+    /// with MB_ICONSTOP. Returns IDOK. Non-empty `details` are offered beside the text, behind
+    /// a button that shows them (on Windows a task dialog's expanded information).
+    int MessageBox(std::string_view text, std::string_view caption, unsigned flags,
+                   std::string_view details = {});
 
     /// Reports an exception that escaped: its message (see exceptionText), the stop icon, the
     /// title as caption.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -18,7 +19,7 @@ public:
         ++size_;
     }
     [[nodiscard]] const T& operator[](std::size_t index) const {
-        return blocks_[index / BlockSize][index % BlockSize];
+        return blocks_[index / BlockSize - forgottenBlocks_][index % BlockSize];
     }
     [[nodiscard]] T& back() { return blocks_.back()[(size_ - 1) % BlockSize]; }
     [[nodiscard]] std::size_t size() const { return size_; }
@@ -26,10 +27,19 @@ public:
     [[nodiscard]] std::size_t memoryBytes() const {
         return blocks_.size() * BlockSize * sizeof(T) + blocks_.capacity() * sizeof(blocks_[0]);
     }
+    /// Frees the blocks that hold only elements before `index` (at most size()), which may no
+    /// longer be read; size() and the others' indexes stay.
+    void forgetBefore(std::size_t index) {
+        const std::size_t blocks = std::min(index / BlockSize, blocks_.size() + forgottenBlocks_) -
+                                   std::min(index / BlockSize, forgottenBlocks_);
+        blocks_.erase(blocks_.begin(), blocks_.begin() + static_cast<std::ptrdiff_t>(blocks));
+        forgottenBlocks_ += blocks;
+    }
 
 private:
     std::vector<std::unique_ptr<T[]>> blocks_;
     std::size_t size_ = 0;
+    std::size_t forgottenBlocks_ = 0;
 };
 
 } // namespace quillet

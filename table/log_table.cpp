@@ -26,6 +26,25 @@ void LogTable::readFrom(std::shared_ptr<InputFile> log, std::int32_t marker) {
     reader_.forget();
 }
 
+void LogTable::keepLastRow() {
+    keptRow_.clear();
+    keptStart_ = UINT64_MAX;
+    if (rowCount() == 0 || own_ != nullptr) return;
+    const std::uint64_t start = rowStarts_[static_cast<std::size_t>(rowCount() - 1)];
+    const std::uint64_t end = recordsEnd();
+    // Larger than any record of a device: the copy is for what a follower still writes.
+    if (end - start > (std::uint64_t{1} << 24)) return;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(end - start) + kReadableAfterField);
+    try {
+        RowReader::readWhole(*log_, start, bytes.data(), static_cast<std::size_t>(end - start));
+    } catch (const LogReadError& error) {
+        if (!failure_) failure_ = RowReadFailure{error.position(), error.what()};
+        return;
+    }
+    keptRow_ = std::move(bytes);
+    keptStart_ = start;
+}
+
 void LogTable::startRow() {
     if (own_ == nullptr) throw std::logic_error("a table that reads a log takes its rows from it");
     startRowAt(own_->length());

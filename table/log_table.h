@@ -64,6 +64,8 @@ public:
     /// Makes the table read its rows from `log`, whose records start with `marker`; before any
     /// row.
     void readFrom(std::shared_ptr<InputFile> log, std::int32_t marker);
+    /// The file the table reads its rows from, open for as long as the table lives.
+    [[nodiscard]] const std::shared_ptr<InputFile>& log() const { return log_; }
 
     // Columns
     [[nodiscard]] int columnCount() const { return static_cast<int>(columns_.size()); }
@@ -135,7 +137,7 @@ public:
         std::vector<std::uint64_t> ends;
         RowReader reader(kPassSizes);
         const int rows = rowCount();
-        int row = 0;
+        int row = firstRow_;
         try {
             while (row < rows) {
                 const std::uint64_t start = rowStarts_[static_cast<std::size_t>(row)];
@@ -147,10 +149,12 @@ public:
                 }
                 if (ends.empty()) {
                     // A record longer than a piece, read on its own.
+                    ++passReads_;
                     if (!readRow(reader, row, visit)) return clearAndFail(fields);
                     if (!write(row++)) return true;
                     continue;
                 }
+                ++passReads_;
                 RowReader::readWhole(*log_, start, piece.data(),
                                      static_cast<std::size_t>(ends.back() - start));
                 std::uint64_t at = start;
@@ -167,10 +171,26 @@ public:
         }
         return true;
     }
+    /// How many times the table has asked its log for bytes: long work asks whether to stop
+    /// after each, so that a slow disk holds it up by one read at most.
+    [[nodiscard]] std::uint64_t reads() const { return reader_.reads() + passReads_; }
     /// The first failure to read a row since the table was made, if any.
     [[nodiscard]] const std::optional<RowReadFailure>& readFailure() const { return failure_; }
     /// Bytes after the end of every field given that may be read.
     static constexpr std::size_t kReadableAfterField = RowReader::kReadableAfterField;
+    /// Copies the last row's record, which is all that can still change in a log that grows,
+    /// so that it reads the same after the log is cut short or written anew: a writer that
+    /// follows a log writes that row when following ends. A copy that cannot be read is none.
+    void keepLastRow();
+    /// Frees what the rows before `row` take in the index: they show no fields any more
+    /// (rowFields, cellText, rowCells), while every row keeps its number and forEachRow starts
+    /// at `row`. For a writer of a growing log that has written those rows for good and keeps
+    /// only the ones that can still change.
+    void forgetRowsBefore(int row) {
+        if (row <= firstRow_) return;
+        firstRow_ = std::min(row, rowCount());
+        rowStarts_.forgetBefore(static_cast<std::size_t>(firstRow_));
+    }
     /// The caption the user gave `row`, or null when it shows its number.
     [[nodiscard]] const std::string* editedCaption(int row) const {
         if (editedCaptions_.empty()) return nullptr; // hashing each row's number costs more
@@ -253,9 +273,15 @@ private:
     /// Calls visit(tag, data) for each field of `row`, read through `reader`; false, with the
     /// failure remembered, when the row cannot be read.
     template <typename Visit> bool readRow(RowReader& reader, int row, Visit&& visit) const {
+        if (row < firstRow_) return false; // forgotten: no fields, and no failure either
         const std::uint64_t start = rowStarts_[static_cast<std::size_t>(row)];
         const std::uint64_t end = rowEnd(row);
         try {
+            if (keptStart_ == start && keptRow_.size() == end - start + kReadableAfterField) {
+                RowReader::walkRecord(keptRow_.data(), static_cast<std::size_t>(end - start), start,
+                                      marker_, visit);
+                return true;
+            }
             reader.forEachField(*log_, start, end, marker_, visit);
             return true;
         } catch (const LogReadError& error) {
@@ -289,6 +315,11 @@ private:
     std::uint64_t recordsEnd_ = 0;
     mutable RowReader reader_;
     mutable std::optional<RowReadFailure> failure_;
+    mutable std::uint64_t passReads_ = 0;
+    int firstRow_ = 0; ///< the rows before were forgotten
+    /// The last row's record as keepLastRow() read it, where it started, with room after it.
+    std::vector<std::uint8_t> keptRow_;
+    std::uint64_t keptStart_ = UINT64_MAX;
     std::unordered_map<int, std::string> editedCaptions_;
     // Columns are only appended and captions never change, so a tag's leftmost match, once
     // found, stays its column for good.

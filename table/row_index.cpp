@@ -22,6 +22,16 @@ void RowIndex::packPending() {
     pendingCount_ = 0;
 }
 
+void RowIndex::forgetBefore(std::size_t row) {
+    const std::size_t block = std::min(row, size_) / kBlockRows;
+    if (block == 0) return;
+    blocks_.forgetBefore(block);
+    // The distances of the first block kept start in this word, or later ones do.
+    const std::uint64_t firstBit = block < blocks_.size() ? blocks_[block].bitsAt : bitCount_;
+    words_.forgetBefore(static_cast<std::size_t>(firstBit / 64));
+    if (decodedBlock_ < block) decodedBlock_ = SIZE_MAX;
+}
+
 void RowIndex::appendBits(std::uint64_t value, unsigned bits) {
     const unsigned used = static_cast<unsigned>(bitCount_ % 64);
     if (used == 0) words_.push_back(0);

@@ -36,6 +36,10 @@ public:
         return decoded_[row % kBlockRows];
     }
 
+    /// Frees the blocks that hold only rows before `row`, which may no longer be asked for;
+    /// the others keep their numbers.
+    void forgetBefore(std::size_t row);
+
     /// The bytes the index takes, its blocks' spare room included.
     [[nodiscard]] std::size_t memoryBytes() const {
         return sizeof(*this) + blocks_.memoryBytes() + words_.memoryBytes();

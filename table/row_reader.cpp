@@ -47,6 +47,7 @@ const std::uint8_t* RowReader::whole(InputFile& log, std::uint64_t start, std::u
     if (end > blockStart + sizes_.block) {
         // Across a block's end: read on its own, which happens once per block read in order.
         rowBuffer_.resize(length + kReadableAfterField);
+        ++reads_;
         readWhole(log, start, rowBuffer_.data(), length);
         return rowBuffer_.data();
     }
@@ -68,6 +69,7 @@ const std::uint8_t* RowReader::whole(InputFile& log, std::uint64_t start, std::u
         }
         // A block the log did not fill when it was read is read again: the log may have grown.
         block->index = UINT64_MAX;
+        ++reads_;
         const ReadCount read = log.readAt(blockStart, block->bytes.data(), sizes_.block);
         if (read.failed) throw LogReadError(blockStart + read.bytes);
         if (read.bytes < needed)
@@ -95,6 +97,7 @@ void RowReader::readInPieces(
     };
     while (at < end) {
         const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(pieceSize, end - at));
+        ++reads_;
         readWhole(log, at, rowBuffer_.data(), count);
         if (first) checkMarker(rowBuffer_.data(), count, start, marker);
         const bool last = at + count == end;

@@ -59,6 +59,9 @@ public:
     /// Forgets the bytes read so far: the log changed, or grew past a block read before.
     void forget();
 
+    /// How many times it asked the log for bytes.
+    [[nodiscard]] std::uint64_t reads() const { return reads_; }
+
     /// Calls visit(tag, data) for each field of the record held whole in bytes[0, length), which
     /// lay at `offset` in the log; throws LogReadError as forEachField does.
     template <typename Visit>
@@ -118,6 +121,7 @@ private:
     std::vector<std::unique_ptr<CachedBlock>> blocks_;
     std::size_t nextVictim_ = 0;
     std::vector<std::uint8_t> rowBuffer_;
+    std::uint64_t reads_ = 0;
 };
 
 } // namespace quillet

@@ -1,5 +1,6 @@
 #include "failing_files.h"
 #include "io/binary_file.h"
+#include "io/file_offset.h"
 #include "io/text_mode_file.h"
 #include "load_fixture.h"
 #include "logdef/definition_reader.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -248,6 +250,55 @@ TEST(SystemFiles, GiveTheSizeOfAFileBeyondFourGibibytes) {
     EXPECT_EQ(count.bytes, 3u);
     EXPECT_FALSE(count.failed);
     EXPECT_EQ(Bytes(start, start + 3), (Bytes{1, 0, 0xFF}));
+}
+
+TEST(SystemFiles, ReadAtOffsetsBeyondFourGibibytesWhereverTheNextReadStands) {
+    TempDir dir;
+    const std::string path = dir.write("big.log", Bytes{1, 0, 0xFF});
+    constexpr std::uint64_t kFar = (std::uint64_t{4} << 30) + 7; // its high half is 1
+    std::filesystem::resize_file(path, kFar);
+    {
+        std::ofstream tail(path, std::ios::binary | std::ios::app);
+        tail << "far";
+    }
+    auto file = systemFiles().openForReading(path);
+    ASSERT_NE(file, nullptr);
+    std::uint8_t bytes[8] = {};
+    ReadCount count = file->readAt(kFar, bytes, sizeof bytes);
+    EXPECT_FALSE(count.failed);
+    ASSERT_EQ(count.bytes, 3u) << "fewer at the end of the file";
+    EXPECT_EQ(std::string(bytes, bytes + 3), "far");
+    count = file->readAt(kFar + 3, bytes, sizeof bytes);
+    EXPECT_EQ(count.bytes, 0u);
+    EXPECT_FALSE(count.failed) << "at the end is no failure";
+    // A read at an offset leaves the next read where it was.
+    count = file->read(bytes, 3);
+    EXPECT_EQ(count.bytes, 3u);
+    EXPECT_EQ(Bytes(bytes, bytes + 3), (Bytes{1, 0, 0xFF}));
+}
+
+TEST(SystemFiles, SplitAnOffsetAndASizeAsAThirtyTwoBitCallTakesThem) {
+    // What the Windows API is given, worked out here for the 32-bit program, which cannot run
+    // on this machine: the offset's high half must survive, a read is asked in pieces.
+    struct Case {
+        std::uint64_t offset;
+        OffsetHalves halves;
+    };
+    const Case cases[] = {
+        {0, {0, 0}},
+        {0xFFFFFFFFu, {0xFFFFFFFFu, 0}},
+        {std::uint64_t{1} << 32, {0, 1}},
+        {(std::uint64_t{10} << 30) + 5, {0x80000005u, 2}},
+        {0x123456789ABCDEF0u, {0x9ABCDEF0u, 0x12345678u}},
+    };
+    for (const Case& c : cases) {
+        const OffsetHalves halves = offsetHalves(c.offset);
+        EXPECT_EQ(halves.low, c.halves.low) << c.offset;
+        EXPECT_EQ(halves.high, c.halves.high) << c.offset;
+    }
+    EXPECT_EQ(systemReadSize(100), 100u);
+    EXPECT_EQ(systemReadSize(std::uint64_t{5} << 30), kLargestSystemRead);
+    EXPECT_EQ(systemReadSize(kLargestSystemRead), kLargestSystemRead);
 }
 
 TEST(SystemFiles, TellAFilesSizeAndIdentityByNameAndAnotherFileUnderItsName) {

@@ -46,6 +46,7 @@ protected:
     void reset() {
         table = LogTable();
         host.calls.clear();
+        host.details.clear();
     }
 
     TempDir dir;

@@ -361,6 +361,12 @@ TEST_F(LoadSequence, AFailureKeepsWhyAndWhere) {
                                                             : definitionPath,
                                       c.line, c.byte, c.reason};
         EXPECT_EQ(result.diagnostic, expected);
+        // The message the user sees comes with that same line as its details.
+        if (c.kind == None) {
+            EXPECT_TRUE(host.details.empty());
+        } else {
+            EXPECT_EQ(host.details, std::vector<std::string>{expected.text()});
+        }
     }
 }
 

@@ -371,6 +371,54 @@ TEST_F(LogFollowing, TellsALogThatWasCutReplacedOrWrittenAnewOrThatBreaksItsForm
 
 /// A failure of the reading says why and where the same way whether the load or a look at the
 /// followed log met it: one rule over both.
+TEST_F(LogFollowing, TheLastRowsOfALogRenamedAwayOrDeletedAreReadFromTheFileStillOpen) {
+    // As log rotation does: renamed, and a new log made under its name; or deleted. The device
+    // may still write a few records into the old file, which the table holds open.
+    const auto records = [](int first, int count) {
+        LogBytes log;
+        for (int row = first; row < first + count; ++row) {
+            std::string name = "r"; // appended: GCC 12 warns of "r" + to_string falsely
+            name += std::to_string(row);
+            log.raw({0xFF}).text(0x01, name);
+        }
+        return log.bytes();
+    };
+    for (const bool deleted : {false, true}) {
+        SCOPED_TRACE(deleted ? "deleted" : "renamed away");
+        Bytes start = afterHeader().bytes();
+        const Bytes first = records(1, 3);
+        start.insert(start.end(), first.begin(), first.end());
+        LogFollower follower = loadAndFollow(start, {.captions = {"Name (s01)"}});
+        {
+            // Opened before it goes away, as the device holds it.
+            std::ofstream device(logPath(), std::ios::binary | std::ios::app);
+            const Bytes more = records(4, 2);
+            device.write(reinterpret_cast<const char*>(more.data()),
+                         static_cast<std::streamsize>(more.size()));
+            device.flush();
+            if (deleted) {
+                std::filesystem::remove(logPath());
+            } else {
+                std::filesystem::rename(logPath(), dir.file("events.log.1"));
+                dir.write("events.log", afterHeader().bytes());
+            }
+            const Bytes last = records(6, 1);
+            device.write(reinterpret_cast<const char*>(last.data()),
+                         static_cast<std::streamsize>(last.size()));
+        }
+        EXPECT_EQ(follower.check(table).change, deleted ? LogChange::Missing : LogChange::Replaced);
+        EXPECT_EQ(table.rowCount(), 3) << "the look read nothing of another file";
+        const FollowUpdate rest = follower.readRest(table);
+        EXPECT_EQ(rest.change, LogChange::Grew);
+        EXPECT_EQ(rest.firstNewRow, 3);
+        EXPECT_EQ(
+            rowTexts(table),
+            (Rows{{"1", "r1"}, {"2", "r2"}, {"3", "r3"}, {"4", "r4"}, {"5", "r5"}, {"6", "r6"}}));
+        EXPECT_EQ(follower.readRest(table).change, LogChange::None) << "read to its end once";
+        std::filesystem::remove(dir.file("events.log.1"));
+    }
+}
+
 TEST_F(LogFollowing, TheLoadAndTheFollowerTellAFailureAlike) {
     const Bytes start = afterHeader().raw({0xFF}).text(0x01, "first").bytes();
     const Bytes grown = LogBytes().raw(start).raw({0xFF}).text(0x01, "second").bytes();

@@ -345,6 +345,67 @@ TEST_F(LogListModelTest, TellsTheViewOfColumnsThenRowsATableGained) {
     EXPECT_TRUE(recorder.heard.empty());
 }
 
+TEST(LogListModel, AFilterJudgesRowsThatComeLaterOnAllTheirFieldsAndTheGrowingRowAgain) {
+    // While following: rows come with a column the table did not have when the filter was
+    // made, and the last row gains a field after it was first judged.
+    struct Case {
+        const char* name;
+        bool invert;
+        std::vector<std::string> shownBeforeTheLastField;
+        std::vector<std::string> shownAfter;
+    };
+    const Case cases[] = {
+        // Row 3 holds the text in the new column; row 4, hidden, gains it and shows.
+        {"the rows that hold the text", false, {"2", "3"}, {"2", "3", "4"}},
+        // Row 4, shown, gains the text: a shown row stays where the user sees it.
+        {"the rows that do not", true, {"1", "4"}, {"1", "4"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogListModel model;
+        LogTable& table = model.table();
+        table.addDefinitionColumns({"Note (s01)"});
+        table.startRow();
+        table.addField(0x01, chars("pump"));
+        table.startRow();
+        table.addField(0x01, chars("valve 42"));
+        ASSERT_TRUE(model.filter({"42", false, -1}, c.invert));
+        const auto shown = [&] {
+            std::vector<std::string> rows;
+            for (int row = 0; row < model.rowCount(); ++row)
+                rows.push_back(model.text(row, 0));
+            return rows;
+        };
+        table.startRow();
+        table.addField(0x05, Bytes{42}); // a column of its own, shown as the number 42
+        table.startRow();
+        table.addField(0x01, chars("pump"));
+        model.tableGrew(2, 2);
+        EXPECT_EQ(shown(), c.shownBeforeTheLastField);
+        table.addField(0x05, Bytes{42});
+        model.tableGrew(4, 3, true);
+        EXPECT_EQ(shown(), c.shownAfter);
+    }
+}
+
+TEST(RowFilter, AFilterMadeBeforeAColumnAppearedJudgesItsFieldsTooAndInvertsTheVerdict) {
+    LogTable table;
+    table.addDefinitionColumns({"Note (s01)"});
+    table.startRow();
+    table.addField(0x01, chars("pump"));
+    const RowFilter holds(table, {RowQuery{"42", false, -1}, false});
+    const RowFilter lacks(table, {RowQuery{"42", false, -1}, true});
+    const RowFilter none(table, {});
+    table.startRow();
+    table.addField(0x05, Bytes{42}); // a new column, "(n05)", shown as the number 42
+    EXPECT_EQ(table.columnCount(), 3);
+    for (const auto& [row, passes] : {std::pair{0, false}, std::pair{1, true}}) {
+        EXPECT_EQ(holds.passes(row), passes) << "row " << row;
+        EXPECT_EQ(lacks.passes(row), !passes) << "row " << row;
+        EXPECT_TRUE(none.passes(row)) << "a filter without tests keeps every row";
+    }
+}
+
 TEST(LogListModel, ATypedCaptionShowsAsTyped) {
     LogListModel model;
     model.table().startRow();

@@ -1,3 +1,5 @@
+#include "dump/follow_output.h"
+#include "failing_files.h"
 #include "load/load_host.h"
 #include "load/load_sequence.h"
 #include "log_view/log_list_model.h"
@@ -15,7 +17,9 @@
 #include <sstream>
 #include <string>
 #include <thread>
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -309,6 +313,9 @@ TEST_F(QuilletDump, ACheckTakesNoOutputOption) {
 }
 
 TEST_F(QuilletDump, ExplainsItselfOnRequest) {
+    const auto version = dump("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_TRUE(version.out.starts_with("quillet-dump 1.")) << version.out;
     for (const char* arguments : {"--help", "-h"}) {
         SCOPED_TRACE(arguments);
         const auto run = dump(arguments);
@@ -318,6 +325,49 @@ TEST_F(QuilletDump, ExplainsItselfOnRequest) {
             EXPECT_NE(run.out.find(word), std::string::npos) << word << " missing from:\n"
                                                              << run.out;
     }
+}
+
+TEST_F(QuilletDump, NoByteOfADefinitionOrCommandLineReachesATerminalAsAControl) {
+    // A line or a caption that sets the terminal's title, were it written as it is.
+    const std::string title = "\x1B]0;TITLE\x07";
+    const std::string shownTitle = "\\x1B]0;TITLE\\x07";
+    const std::string caption = title + "Name (s01)";
+    const std::string withCaption = definitionText("events.log", 2, 1, 0, 0xFF, {caption});
+    struct Case {
+        const char* name;
+        std::string definition;
+        std::string arguments;
+        int status;
+        std::string says; // on standard error, or standard output for --check
+    };
+    const Case cases[] = {
+        {"the reason of a malformed definition", "events.log\n" + title + "16\n1\n0\n255\n",
+         "test.def", 1, "test.def:2: header length is not a number: '" + shownTitle + "16'\n"},
+        {"the same in the check's report", "events.log\n" + title + "16\n1\n0\n255\n",
+         "--check test.def", 1,
+         "test.def:2: header length is not a number: '" + shownTitle + "16'\n"},
+        {"a caption in the check's report", withCaption, "--check test.def", 0,
+         "\"" + shownTitle + "Name (s01)\"  01    text\n"},
+        {"the columns a wrong --column lists", withCaption, "--filter A --column X test.def", 2,
+         "  1  " + shownTitle + "Name (s01)\n  2  (n02)\n"},
+        {"what was typed, in a usage error", withCaption,
+         "--format " + commandQuoted(title) + " test.def", 2, shownTitle},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeCase(c.definition, goodLog());
+        const DumpRun run = dump(c.arguments);
+        EXPECT_EQ(run.status, c.status);
+        const std::string& report = c.arguments.starts_with("--check") ? run.out : run.err;
+        EXPECT_NE(report.find(c.says), std::string::npos) << report;
+        EXPECT_EQ(run.err.find('\x1B'), std::string::npos) << run.err;
+        if (c.arguments.starts_with("--check")) {
+            EXPECT_EQ(run.out.find('\x1B'), std::string::npos) << run.out;
+        }
+    }
+    // The table's output is data: its captions keep their bytes.
+    writeCase(withCaption, goodLog());
+    EXPECT_EQ(dump("test.def").out, "#," + caption + ",(n02)\r\n1,AB,\r\n2,,7\r\n");
 }
 
 TEST_F(QuilletDump, ShownTextIsUtf8AsTheViewerShowsItInBothFormats) {
@@ -421,14 +471,17 @@ TEST_F(QuilletDump, AFailedWriteIsStatusFourWithTheReasonAndWinsOverTheLoadsStat
     }
 }
 
-TEST_F(QuilletDump, ACheckReportThatCannotBeWrittenIsStatusFour) {
+TEST_F(QuilletDump, AReportHelpOrVersionThatCannotBeWrittenIsStatusFour) {
     writeFiles("test.def", LogBytes().raw({9, 9}));
-    const int status =
-        runCommandIn(dir.path(), commandQuoted(besideThisProgram(QUILLET_DUMP_PATH)) +
-                                     " --check test.def >/dev/full 2>err.txt");
-    EXPECT_EQ(status, 4);
-    EXPECT_EQ(contentOf((dir.path() / "err.txt").string()),
-              "quillet-dump: write error: No space left on device\n");
+    for (const char* arguments : {"--check test.def", "--help", "--version"}) {
+        SCOPED_TRACE(arguments);
+        const int status =
+            runCommandIn(dir.path(), commandQuoted(besideThisProgram(QUILLET_DUMP_PATH)) + " " +
+                                         arguments + " >/dev/full 2>err.txt");
+        EXPECT_EQ(status, 4);
+        EXPECT_EQ(contentOf((dir.path() / "err.txt").string()),
+                  "quillet-dump: write error: No space left on device\n");
+    }
 }
 
 TEST_F(QuilletDump, AReaderThatGoesAwayEndsItQuietlyByTheSignal) {
@@ -476,7 +529,7 @@ namespace {
 /// A load host that tells nobody anything.
 class QuietHost final : public LoadHost {
 public:
-    void showMessage(std::string_view, std::string_view) override {}
+    void showMessage(std::string_view, std::string_view, std::string_view) override {}
     void requestEnd() override {}
 };
 
@@ -558,21 +611,31 @@ TEST_F(QuilletDump, AFilterWritesTheRowsTheViewersFilterShows) {
 TEST_F(QuilletDump, FilterOptionsAreUsageErrorsWhereTheyMeanNothing) {
     writeFiles("test.def", goodLog());
     struct Case {
-        const char* arguments;
+        std::string arguments;
         const char* says;
     };
+    const std::string empty = commandQuoted("");
     const Case cases[] = {
         {"--check --filter AB test.def", "--check writes no table"},
         {"--column 1 test.def", "go with --filter only"},
         {"--invert test.def", "go with --filter only"},
         {"--filter AB --column Nothing test.def", "names no column"},
         {"--filter AB --column 9 test.def", "names no column"},
+        {"--filter " + empty + " test.def", "the filter text is empty"},
+        {"--filter " + empty + " --invert test.def", "the filter text is empty"},
+        {"--filter AB --column " + empty + " test.def", "names no column"},
     };
     for (const Case& c : cases) {
         const DumpRun run = dump(c.arguments);
         EXPECT_EQ(run.status, 2) << c.arguments;
         EXPECT_NE(run.err.find(c.says), std::string::npos) << c.arguments << ": " << run.err;
     }
+    // An empty --column names the column without a caption, if there is one.
+    dir.write("test.def", definitionText("events.log", 2, 1, 0, 0xFF, {"Name (s01)", ""}));
+    const DumpRun unnamed = dump("--filter 7 --column " + empty + " test.def");
+    EXPECT_EQ(unnamed.status, 0) << unnamed.err;
+    EXPECT_EQ(unnamed.out, "#,Name (s01),,(n02)\r\n");
+    writeFiles("test.def", goodLog());
     const DumpRun named = dump("--filter AB --column 1 test.def");
     EXPECT_EQ(named.out, "#,Name (s01),(n02)\r\n1,AB,\r\n");
     EXPECT_NE(dump("--filter AB --column Nothing test.def").err.find("  1  Name (s01)"),
@@ -635,6 +698,40 @@ protected:
 
     TempDir dir;
 
+    /// Follows a log of 50 rows that the device, holding it open, writes 10 more rows into after
+    /// it was renamed away (as log rotation does: another log is made under its name) or deleted
+    /// (and made again later): every row is written before following ends.
+    void followThroughRotation(bool deleted) {
+        dir.write("test.def", definitionText("events.log", 2, 1, 0, 0xFF, {"Count (n01)"}));
+        dir.write("events.log", Bytes{1, 0});
+        start("--follow test.def");
+        std::ofstream device(dir.file("events.log"), std::ios::binary | std::ios::app);
+        const auto write = [&](int first, int count) {
+            for (int row = first; row < first + count; ++row)
+                device << '\xFF' << '\x01' << '\x01' << static_cast<char>(row);
+            device.flush();
+        };
+        write(1, 50);
+        const bool first = waitForLines(51);
+        if (deleted) {
+            std::filesystem::remove(dir.file("events.log"));
+        } else {
+            std::filesystem::rename(dir.file("events.log"), dir.file("events.log.1"));
+            dir.write("events.log", "");
+        }
+        write(51, 10);
+        device.close();
+        // A deleted log made again ends following once the old file's rows are out.
+        const bool all = first && waitForLines(deleted ? 60 : 61);
+        if (deleted) dir.write("events.log", "");
+        EXPECT_EQ(status(), 1);
+        EXPECT_TRUE(all);
+        std::string expected = "#,Count (n01)\r\n";
+        for (int row = 1; row <= 60; ++row)
+            expected += std::to_string(row) + "," + std::to_string(row) + "\r\n";
+        EXPECT_EQ(out(), expected);
+    }
+
 private:
     TempDir outputs_;
     std::thread running_;
@@ -691,55 +788,194 @@ TEST_F(FollowingDump, WaitsForALogThatAppearsLateAndWritesLaterColumnsAsFurtherC
     EXPECT_NE(errors.find("events.log: the log was replaced"), std::string::npos) << errors;
 }
 
-TEST_F(FollowingDump, AFilterKeepsItsRowsAsTheyCome) {
+TEST_F(FollowingDump, RowsWrittenIntoALogRenamedAwayAreWrittenBeforeItEnds) {
+    followThroughRotation(false);
+}
+
+TEST_F(FollowingDump, RowsWrittenIntoADeletedLogAreWrittenBeforeItEnds) {
+    followThroughRotation(true);
+}
+
+TEST_F(FollowingDump, AFilterJudgesEachRowOnAllItsFieldsOnceItIsComplete) {
+    struct Case {
+        const char* arguments;
+        std::vector<int> rows;        // the rows written
+        bool quietBeforeTheLastField; // the log stays quiet longer than a row is waited for
+    };
+    // Row 3 holds the text in a column that appears while following; row 5 gains it, in that
+    // column, after the log was quiet for a while.
+    const Case cases[] = {
+        {"--filter 42", {2, 3, 5}, false},
+        {"--filter 42 --invert", {1, 4}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        dir.write("test.def", definitionText("events.log", 2, 1, 0, 0xFF, {"Name (s01)"}));
+        dir.write("events.log", LogBytes()
+                                    .raw({1, 0, 0xFF})
+                                    .text(0x01, "pump")
+                                    .raw({0xFF})
+                                    .text(0x01, "valve 42")
+                                    .bytes());
+        start(std::string("--follow --format jsonl ") + c.arguments + " test.def");
+        ASSERT_TRUE(waitForLines(1));
+        append(LogBytes()
+                   .raw({0xFF})
+                   .field(0x05, {42})
+                   .raw({0xFF})
+                   .text(0x01, "PUMP")
+                   .field(0x05, {7})
+                   .raw({0xFF})
+                   .text(0x01, "PUMP"));
+        // Every row but the last is complete: both lines of columns and two of rows 1 to 4.
+        ASSERT_TRUE(waitForLines(4));
+        if (c.quietBeforeTheLastField) std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        append(LogBytes().field(0x05, {42}));
+        std::this_thread::sleep_for(std::chrono::milliseconds(600)); // a few looks
+        std::filesystem::resize_file(dir.file("events.log"), 2);
+        EXPECT_EQ(status(), 1);
+        std::vector<int> written;
+        for (const nlohmann::json& line : jsonLines(out())) {
+            if (line.contains("row")) written.push_back(line["row"].get<int>());
+        }
+        EXPECT_EQ(written, c.rows) << out();
+    }
+}
+
+TEST_F(FollowingDump, ALogWithNoRowsYetThatBreaksItsFormatEndsWithItsDiagnostic) {
     dir.write("test.def", definitionText("events.log", 2, 1, 0, 0xFF, {"Name (s01)"}));
-    dir.write(
-        "events.log",
-        LogBytes().raw({1, 0, 0xFF}).text(0x01, "pump").raw({0xFF}).text(0x01, "valve").bytes());
-    start("--follow --format jsonl --filter valve test.def");
-    ASSERT_TRUE(waitForLines(2));
-    append(LogBytes().raw({0xFF}).text(0x01, "PUMP").raw({0xFF}).text(0x01, "Valve-B").raw({0xFF}));
-    ASSERT_TRUE(waitForLines(3));
-    std::filesystem::resize_file(dir.file("events.log"), 2);
+    dir.write("events.log", LogBytes().raw({1, 0}).bytes());
+    start("--follow --format jsonl test.def");
+    ASSERT_TRUE(waitForLines(1));
+    append(LogBytes().text(0x01, "AB")); // a field before any record
     EXPECT_EQ(status(), 1);
-    const std::vector<nlohmann::json> lines = jsonLines(out());
-    ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[1]["row"], 2);
-    EXPECT_EQ(lines[2]["row"], 4);
-    EXPECT_EQ(lines[2]["cells"], nlohmann::json::array({"Valve-B"}));
-    EXPECT_EQ(lines[3]["outcome"], "log changed");
+    EXPECT_EQ(out(), "{\"columns\": [\"#\", \"Name (s01)\"]}\n"
+                     "{\"outcome\": \"corrupted\", \"message\": \".DEF or .LOG corrupted\"}\n");
+    EXPECT_EQ(err(), ".DEF or .LOG corrupted\nevents.log: byte 2: field before the first record\n");
+}
+
+TEST(FollowLog, AReadErrorOnALogWithNoRowsYetEndsWithItsDiagnostic) {
+    TempDir dir;
+    dir.write("test.def", definitionText("events.log", 2, 1, 0, 0xFF, {"Name (s01)"}));
+    dir.write("events.log", LogBytes().raw({1, 0}).bytes());
+    const ScopedCurrentDirectory inDir(dir.path());
+    FailingFiles files;
+    LogTable table;
+    QuietHost host;
+    const LoadResult loaded = runLoad("test.def", table, host, files);
+    ASSERT_EQ(loaded.outcome, LoadOutcome::Filled);
+    // The log grows, and reading what it gained fails.
+    files.failReadsAfter("events.log", 2);
+    {
+        std::ofstream log("events.log", std::ios::binary | std::ios::app);
+        log << "\xFF\x01\x02"
+               "AB";
+    }
+    const std::string outPath = dir.file("out.txt");
+    std::FILE* out = std::fopen(outPath.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    testing::internal::CaptureStderr();
+    const int status = followLog(
+        table, loaded, FollowSettings{}, out, [](int) { std::abort(); }, files);
+    const std::string err = testing::internal::GetCapturedStderr();
+    std::fclose(out);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(contentOf(outPath), "#,Name (s01)\r\n");
+    EXPECT_EQ(err, ".DEF or .LOG corrupted\nevents.log: byte 2: read error\n");
 }
 
 #ifndef _WIN32
 
-TEST_F(FollowingDump, AReaderThatGoesAwayEndsItByTheSignalOnceRowsCome) {
+TEST_F(FollowingDump, AReaderThatGoesAwayEndsItByTheSignalWhetherRowsComeOrNot) {
     dir.write("test.def", definitionText("events.log", 2, 1, 0, 0xFF, {"Name (s01)"}));
-    dir.write("events.log", goodLog().bytes());
     const std::string dump = besideThisProgram(QUILLET_DUMP_PATH);
     const std::string errPath = dir.file("err.txt");
-    int pipeEnds[2];
-    ASSERT_EQ(pipe(pipeEnds), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        dup2(pipeEnds[1], STDOUT_FILENO);
-        close(pipeEnds[0]);
+    // A log that grows after the reader left is noticed at the next write; a quiet one while
+    // waiting for it.
+    for (const bool grows : {true, false}) {
+        SCOPED_TRACE(grows ? "the log grows" : "the log stays quiet");
+        dir.write("events.log", goodLog().bytes());
+        int pipeEnds[2];
+        ASSERT_EQ(pipe(pipeEnds), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            dup2(pipeEnds[1], STDOUT_FILENO);
+            close(pipeEnds[0]);
+            close(pipeEnds[1]);
+            if (freopen(errPath.c_str(), "w", stderr) == nullptr || chdir(dir.path().c_str()) != 0)
+                _exit(120);
+            execl(dump.c_str(), dump.c_str(), "--follow", "test.def", static_cast<char*>(nullptr));
+            _exit(121);
+        }
         close(pipeEnds[1]);
-        if (freopen(errPath.c_str(), "w", stderr) == nullptr || chdir(dir.path().c_str()) != 0)
-            _exit(120);
-        execl(dump.c_str(), dump.c_str(), "--follow", "test.def", static_cast<char*>(nullptr));
-        _exit(121);
+        // The reader takes what it wants and goes: the first byte, or every row of the quiet
+        // log, after which nothing more is written.
+        std::string read;
+        char byte = 0;
+        while ((read.empty() || (!grows && read.find("\r\n2,") == std::string::npos)) &&
+               ::read(pipeEnds[0], &byte, 1) == 1)
+            read += byte;
+        close(pipeEnds[0]);
+        if (grows) append(LogBytes().raw({0xFF}).text(0x01, "more").raw({0xFF}));
+        int status = 0;
+        pid_t ended = 0;
+        for (int tries = 0; tries < 200 && ended == 0; ++tries) {
+            ended = waitpid(child, &status, WNOHANG);
+            if (ended == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (ended == 0) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            ADD_FAILURE() << "still following 10 s after its reader went away";
+            continue;
+        }
+        ASSERT_EQ(ended, child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE)
+            << "exit status " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+        EXPECT_EQ(contentOf(errPath), "");
     }
-    close(pipeEnds[1]);
-    char first = 0;
-    EXPECT_EQ(read(pipeEnds[0], &first, 1), 1);
-    close(pipeEnds[0]); // the reader goes away
-    append(LogBytes().raw({0xFF}).text(0x01, "more").raw({0xFF}));
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE)
-        << "exit status " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
-    EXPECT_EQ(contentOf(errPath), "");
+}
+
+#else
+
+TEST_F(FollowingDump, AReaderThatGoesAwayWhileTheLogIsQuietEndsItQuietly) {
+    dir.write("test.def", definitionText("events.log", 2, 1, 0, 0xFF, {"Name (s01)"}));
+    dir.write("events.log", goodLog().bytes());
+    SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, &inherited, 0));
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = writeEnd;
+    const std::string dump = besideThisProgram(QUILLET_DUMP_PATH);
+    std::string command = commandQuoted(dump) + " --follow test.def";
+    PROCESS_INFORMATION process{};
+    const std::string directory = dir.path().string();
+    ASSERT_TRUE(CreateProcessA(dump.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                               directory.c_str(), &startup, &process));
+    CloseHandle(writeEnd);
+    // Every row of the quiet log, after which nothing more is written; then the reader goes.
+    std::string read;
+    char byte = 0;
+    DWORD got = 0;
+    while (read.find("\r\n2,") == std::string::npos && ReadFile(readEnd, &byte, 1, &got, nullptr) &&
+           got == 1)
+        read += byte;
+    CloseHandle(readEnd);
+    const DWORD waited = WaitForSingleObject(process.hProcess, 10000);
+    if (waited != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 99);
+    EXPECT_EQ(waited, WAIT_OBJECT_0) << "still following 10 s after its reader went away";
+    DWORD status = 0;
+    GetExitCodeProcess(process.hProcess, &status);
+    EXPECT_EQ(status, 4u);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
 }
 
 #endif

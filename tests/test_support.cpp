@@ -145,7 +145,9 @@ std::string definitionText(std::string_view logName, int headerLength, int versi
     return text;
 }
 
-void RecordingHost::showMessage(std::string_view text, std::string_view caption) {
+void RecordingHost::showMessage(std::string_view text, std::string_view caption,
+                                std::string_view why) {
+    details.emplace_back(why);
     calls.push_back("showMessage(" + std::string(text) + " | " + std::string(caption) + ")");
 }
 

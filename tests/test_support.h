@@ -88,10 +88,13 @@ private:
 /// Remembers every call the load makes on its host, in order, as readable lines.
 class RecordingHost : public LoadHost {
 public:
-    void showMessage(std::string_view text, std::string_view caption) override;
+    void showMessage(std::string_view text, std::string_view caption,
+                     std::string_view details) override;
     void requestEnd() override;
 
     std::vector<std::string> calls;
+    /// What each message gave as its details, in order.
+    std::vector<std::string> details;
 };
 
 /// The calls a host receives when the load stops with `message`.

@@ -15,7 +15,9 @@ namespace {
 
 class QuietHost : public quillet::LoadHost {
 public:
-    void showMessage(std::string_view text, std::string_view) override { message = text; }
+    void showMessage(std::string_view text, std::string_view, std::string_view) override {
+        message = text;
+    }
     void requestEnd() override {}
     std::string message;
 };

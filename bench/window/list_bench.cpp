@@ -72,11 +72,12 @@ void typeAhead(benchmark::State& state, Qt::Key key) {
 BENCHMARK_CAPTURE(typeAhead, digit, Qt::Key_7)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(typeAhead, letter_without_match, Qt::Key_Z)->Unit(benchmark::kMillisecond);
 
-void fitColumns(benchmark::State& state) {
+/// The list of the log QUILLET_LIST_BENCH_DEFINITION names, loaded once; null without one.
+ShownTable* loadedList(benchmark::State& state) {
     const char* definition = std::getenv("QUILLET_LIST_BENCH_DEFINITION");
     if (definition == nullptr) {
         state.SkipWithError("QUILLET_LIST_BENCH_DEFINITION names no definition");
-        return;
+        return nullptr;
     }
     std::unique_ptr<ShownTable>& list = fitList;
     if (list == nullptr) {
@@ -89,7 +90,51 @@ void fitColumns(benchmark::State& state) {
         quillet::runLoad(path.filename().string(), list->model.table(), host);
         list->list->endUpdate();
         std::filesystem::current_path(previous);
+        list->list->resize(1000, 700);
+        list->list->show();
+        list->list->setFocus();
     }
+    return list.get();
+}
+
+/// A row far away shown: End, Home and a row in the middle (as Go To brings it), each from the
+/// key to the end of the paint, the rows read from the log when they are painted.
+void jumpAndPaint(benchmark::State& state) {
+    ShownTable* shown = loadedList(state);
+    if (shown == nullptr) return;
+    ListWindow* list = shown->get();
+    const int rows = list->Model().rowCount();
+    int step = 0;
+    double slowest = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        switch (step++ % 3) {
+        case 0:
+            QTest::keyClick(list, Qt::Key_End);
+            break;
+        case 1:
+            QTest::keyClick(list, Qt::Key_Home);
+            break;
+        default:
+            list->selectRow(rows / 2 + step, 0);
+            break;
+        }
+        // Rendered into a picture: on a display-less platform a repaint may draw nothing.
+        (void)list->viewport()->grab();
+        slowest = std::max(
+            slowest,
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.counters["rows"] = rows;
+    state.counters["slowest_ms"] = slowest * 1000;
+}
+BENCHMARK(jumpAndPaint)->Unit(benchmark::kMillisecond);
+
+void fitColumns(benchmark::State& state) {
+    ShownTable* shown = loadedList(state);
+    if (shown == nullptr) return;
+    std::unique_ptr<ShownTable>& list = fitList;
+    (void)shown;
     const int columns = list->list->Model().columnCount();
     // Columns differ: a text column is rendered row by row, a number column mostly passed over.
     double slowestSeconds = 0;

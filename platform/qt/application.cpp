@@ -74,12 +74,17 @@ void TApplication::Terminate() {
         QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
-int TApplication::MessageBox(std::string_view text, std::string_view caption, unsigned flags) {
+int TApplication::MessageBox(std::string_view text, std::string_view caption, unsigned flags,
+                             std::string_view details) {
     QMessageBox box((flags & MB_ICONSTOP) != 0 ? QMessageBox::Critical : QMessageBox::NoIcon,
                     QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())),
                     QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
                     QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
+    // Behind the box's "Show Details..." button; the detailed text is always plain.
+    if (!details.empty())
+        box.setDetailedText(
+            QString::fromUtf8(details.data(), static_cast<qsizetype>(details.size())));
     const backend::ModalDialogScope shown;
     box.exec();
     return IDOK;

@@ -199,10 +199,15 @@ std::optional<FilterRequest> AskFilter(TForm& owner, const std::vector<std::stri
 }
 
 std::optional<std::string> AskDefinitionFile(TForm& owner) {
+    QFileDialog dialog(&owner.Window(), QObject::tr("Open"), QString(),
+                       QObject::tr("Definitions (*.def);;All files (*)"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // A typed name that names no file is taken too: the program's own message says that it
+    // cannot open it, as it says for a dropped one, instead of the dialog's "File not found".
+    dialog.setFileMode(QFileDialog::AnyFile);
     const backend::ModalDialogScope shown;
-    const QString path =
-        QFileDialog::getOpenFileName(&owner.Window(), QObject::tr("Open"), QString(),
-                                     QObject::tr("Definitions (*.def);;All files (*)"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    const QString path = dialog.selectedFiles().constFirst();
     if (path.isEmpty()) return std::nullopt;
     // The name as the C library's file functions take it, whatever the locale's encoding.
     return QFile::encodeName(path).toStdString();

@@ -73,10 +73,11 @@ void TApplication::Terminate() {
     backend::postQuit();
 }
 
-int TApplication::MessageBox(std::string_view text, std::string_view caption, unsigned flags) {
+int TApplication::MessageBox(std::string_view text, std::string_view caption, unsigned flags,
+                             std::string_view details) {
     // Before Initialize, or when it failed, there is no hidden window: the box has no owner.
     return backend::messageBox(native_ != nullptr ? native_->handle() : nullptr, text, caption,
-                               flags);
+                               flags, details);
 }
 
 void TApplication::ShowException(const std::exception& error) {

@@ -134,17 +134,66 @@ void postQuit() {
     PostQuitMessage(0);
 }
 
-int messageBox(HWND owner, std::string_view text, std::string_view caption, UINT flags) {
+namespace {
+
+/// The system's task dialog, looked up in the common controls the manifest names (version 6):
+/// older ones have none.
+using TaskDialogFunction = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
+
+TaskDialogFunction taskDialog() {
+    const HMODULE controls = GetModuleHandleW(L"comctl32.dll");
+    const FARPROC found =
+        controls == nullptr ? nullptr : GetProcAddress(controls, "TaskDialogIndirect");
+    return reinterpret_cast<TaskDialogFunction>(reinterpret_cast<void*>(found));
+}
+
+} // namespace
+
+void describeDetailsBox(DetailsBox& box, HWND owner, UINT flags) {
+    box.config = TASKDIALOGCONFIG{};
+    box.config.cbSize = sizeof box.config;
+    box.config.hwndParent = owner;
+    // Esc and the close button end it as they end a message box with one OK button.
+    box.config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION;
+    box.config.dwCommonButtons = TDCBF_OK_BUTTON;
+    box.config.pszWindowTitle = box.caption.c_str();
+    if ((flags & win::kMessageBoxIconStop) != 0) box.config.pszMainIcon = TD_ERROR_ICON;
+    // The message as a message box shows it: plain text, not the large main instruction.
+    box.config.pszContent = box.text.c_str();
+    box.config.pszExpandedInformation = box.details.c_str();
+    // Wine 8 sizes the button for part of its text only: it shows "Show" and "Hide" there.
+    box.config.pszCollapsedControlText = L"Show details";
+    box.config.pszExpandedControlText = L"Hide details";
+    box.config.nDefaultButton = win::kOkButton;
+}
+
+int messageBox(HWND owner, std::string_view text, std::string_view caption, UINT flags,
+               std::string_view details) {
     const ModalDialogScope shown;
-    const std::wstring wideText = utf8ToWide(text);
-    const std::wstring wideCaption = utf8ToWide(caption);
+    DetailsBox box{utf8ToWide(text), utf8ToWide(caption), utf8ToWide(details), {}};
+    const TaskDialogFunction withDetails = details.empty() ? nullptr : taskDialog();
+    // Without a task dialog the details follow the message in the box itself.
+    if (withDetails == nullptr && !details.empty()) box.text += L"\r\n\r\n" + box.details;
     // The box disables its owner only, and the owner is hidden: the program's visible windows
     // are disabled here as for any modal box, and the one active before is active again after.
     const HWND active = GetActiveWindow();
     const std::vector<HWND> disabled = inputWindows(owner);
     for (const HWND window : disabled)
         EnableWindow(window, FALSE);
-    const int result = MessageBoxW(owner, wideText.c_str(), wideCaption.c_str(), flags);
+    int result = win::kOkButton;
+    if (withDetails != nullptr) {
+        describeDetailsBox(box, owner, flags);
+        // Closed by OK, Esc or its close button alike, as the message box is.
+        if (SUCCEEDED(withDetails(&box.config, nullptr, nullptr, nullptr))) {
+            result = win::kOkButton;
+        } else {
+            // The task dialog could not be made (no memory, no resources): the box as it was.
+            result = MessageBoxW(owner, (box.text + L"\r\n\r\n" + box.details).c_str(),
+                                 box.caption.c_str(), flags);
+        }
+    } else {
+        result = MessageBoxW(owner, box.text.c_str(), box.caption.c_str(), flags);
+    }
     for (const HWND window : disabled)
         EnableWindow(window, TRUE);
     if (active != nullptr && IsWindow(active)) SetActiveWindow(active);

@@ -2,6 +2,7 @@
 
 #include "platform/win32/windows_api.h"
 
+#include <string>
 #include <string_view>
 
 namespace quillet::backend {
@@ -45,7 +46,22 @@ void removeModelessDialog(HWND dialog);
 void postQuit();
 
 /// A modal box owned by `owner` (none if null), `flags` passed to the system unchanged; the
-/// thread's other windows take no input meanwhile. Texts are UTF-8.
-int messageBox(HWND owner, std::string_view text, std::string_view caption, UINT flags);
+/// thread's other windows take no input meanwhile. Texts are UTF-8. With `details`, a task
+/// dialog instead: the same text, caption, icon and OK button, and the details as its expanded
+/// information behind a "Show details" button.
+int messageBox(HWND owner, std::string_view text, std::string_view caption, UINT flags,
+               std::string_view details = {});
+
+/// What the task dialog of a box with details is given: the texts (wide) and the settings.
+struct DetailsBox {
+    std::wstring text;
+    std::wstring caption;
+    std::wstring details;
+    TASKDIALOGCONFIG config;
+};
+
+/// Fills `box.config` for `box`'s texts, owned by `owner`, with the stop icon when `flags` ask
+/// for it; the config points into `box`.
+void describeDetailsBox(DetailsBox& box, HWND owner, UINT flags);
 
 } // namespace quillet::backend

@@ -228,7 +228,9 @@ std::optional<std::string> AskDefinitionFile(TForm& owner) {
     choice.lpstrFilter = L"Definitions (*.def)\0*.def\0All files (*.*)\0*.*\0";
     choice.lpstrFile = path.data();
     choice.nMaxFile = static_cast<DWORD>(path.size());
-    choice.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+    // A typed name that names no file is taken too: the program's own message says that it
+    // cannot open it, as it says for a dropped one, instead of the dialog's own.
+    choice.Flags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
     {
         const backend::ModalDialogScope shown;
         if (!GetOpenFileNameW(&choice)) return std::nullopt;

@@ -13,12 +13,16 @@
 #include <QClipboard>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace quillet::test {
 namespace {
@@ -259,7 +263,82 @@ TEST_F(LiveLogTest, AReloadThatFailsSaysWhyAndKeepsTheTableAndTheProgram) {
     ASSERT_EQ(run.boxes.size(), 2u);
     EXPECT_EQ(run.boxes[0].text, "Cannot open \"device.log\".");
     EXPECT_EQ(run.boxes[0].caption, "Error");
+    EXPECT_EQ(run.boxes[0].details, "");
     EXPECT_EQ(run.boxes[1].text, "Wrong log version.");
+    EXPECT_EQ(run.boxes[1].details,
+              "device.log: byte 0: version bytes 58 59, the definition wants 51 4C");
+}
+
+TEST_F(LiveLogTest, AFailedOpenOrFollowSaysWhyAndWhereInTheBoxsDetails) {
+    TempDir other;
+    other.write("bad.def", "other.log\n1b\n1\n0\n255\nName (s01)\n");
+    // A log with no record yet, which then gains a field before its first record.
+    TempDir empty;
+    empty.write("empty.def", definitionText("empty.log", 2, 'Q', 'L', 0xFF, {"Name (s01)"}));
+    empty.write("empty.log", Bytes{'Q', 'L'});
+    const ViewerRun run = runViewer([&](TMainForm& form) {
+        EXPECT_FALSE(form.Live().openDefinition(other.file("bad.def")));
+        EXPECT_EQ(form.Model().rowCount(), 5) << "the table shown stays";
+        ASSERT_TRUE(form.Live().openDefinition(empty.file("empty.def")));
+        form.Live().toggleFollowing();
+        const Bytes early = LogBytes().text(0x01, "early").bytes();
+        std::ofstream(empty.file("empty.log"), std::ios::binary | std::ios::app)
+            .write(reinterpret_cast<const char*>(early.data()),
+                   static_cast<std::streamsize>(early.size()));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form.Caption() == kTitle; }, 3000))
+            << "following stops";
+    });
+    EXPECT_EQ(run.status, 0);
+    ASSERT_EQ(run.boxes.size(), 2u);
+    EXPECT_EQ(run.boxes[0].text, ".DEF or .LOG corrupted");
+    EXPECT_EQ(run.boxes[0].details, "bad.def:2: header length is not a number: '1b'");
+    EXPECT_EQ(run.boxes[1].text, ".DEF or .LOG corrupted");
+    EXPECT_EQ(run.boxes[1].details, "empty.log: byte 2: field before the first record");
+}
+
+TEST_F(LiveLogTest, ANameIsShownWithTheBytesThatTakeNoRoomWrittenOut) {
+    TempDir other;
+    // Saved by an editor with a byte-order mark: the log's name starts with it.
+    other.write("marked.def",
+                "\xEF\xBB\xBF" + definitionText("device.log", 2, 'Q', 'L', 0xFF, {"Name (s01)"}));
+    other.write("device.log", Bytes{'Q', 'L'});
+    const ViewerRun run = runViewer([&](TMainForm& form) {
+        EXPECT_FALSE(form.Live().openDefinition(other.file("marked.def")));
+    });
+    EXPECT_EQ(run.status, 0);
+    ASSERT_EQ(run.boxes.size(), 1u);
+    EXPECT_EQ(run.boxes[0].text, "Cannot open \"\\xEF\\xBB\\xBFdevice.log\".");
+}
+
+TEST_F(LiveLogTest, AMissingDefinitionTypedInTheOpenDialogIsSaidToBeMissing) {
+    const std::string missing = dir.file("missing.def");
+    const ViewerRun run = runViewer([&](TMainForm& form) {
+        // The name typed into the dialog's file name field, then Enter; a dialog that is still
+        // there after that refused the name, and is closed.
+        QTimer typing;
+        bool typed = false;
+        QObject::connect(&typing, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) return;
+            if (typed) {
+                dialog->close();
+                return;
+            }
+            typed = true;
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setText(QString::fromStdString(missing));
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        typing.start(10);
+        QTest::keyClick(&form.List->Window(), Qt::Key_O, Qt::ControlModifier);
+        typing.stop();
+        EXPECT_TRUE(typed) << "the Open dialog showed";
+        EXPECT_EQ(form.Model().rowCount(), 5) << "the table shown stays";
+    });
+    EXPECT_EQ(run.status, 0);
+    ASSERT_EQ(run.boxes.size(), 1u) << "the dialog's own \"File not found\" comes first";
+    EXPECT_EQ(run.boxes[0].text.toStdString(), "Cannot open \"" + missing + "\".");
 }
 
 TEST_F(LiveLogTest, AnotherDefinitionOpensFreshInItsOwnFolder) {
@@ -290,7 +369,8 @@ TEST_F(LiveLogTest, AnotherDefinitionOpensFreshInItsOwnFolder) {
     });
     EXPECT_EQ(run.status, 0);
     ASSERT_EQ(run.boxes.size(), 1u);
-    EXPECT_EQ(run.boxes[0].text, "Cannot open \"missing.def\".");
+    EXPECT_EQ(run.boxes[0].text.toStdString(), "Cannot open \"" + dir.file("missing.def") + "\".")
+        << "by the path chosen";
 }
 
 TEST_F(LiveLogTest, ADefinitionDroppedOnTheWindowOpens) {
@@ -316,6 +396,79 @@ TEST_F(LiveLogTest, ADefinitionDroppedOnTheWindowOpens) {
     });
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(run.boxes.empty());
+}
+
+TEST_F(LiveLogTest, AShownLogThatChangesIsReadAnewBeforeItsRowsAreReadAndNeverMixed) {
+    // Not followed: the rows are read from the log when they are shown, so whatever reads them
+    // first finds out whether the log still holds them.
+    const auto logOf = [](char letter, int rows) {
+        Bytes bytes{'Q', 'L'};
+        for (int row = 1; row <= rows; ++row) {
+            const Bytes record = LogBytes()
+                                     .raw({0xFF})
+                                     .text(0x01, std::string(1, letter) + std::to_string(row))
+                                     .bytes();
+            bytes.insert(bytes.end(), record.begin(), record.end());
+        }
+        return bytes;
+    };
+    struct Change {
+        const char* name;
+        std::function<void()> make;
+        int rows;          ///< the table's afterwards
+        std::string first; ///< its first cell afterwards
+    };
+    const Change changes[] = {
+        {"appended to", [&] { append(records(6, 2).bytes()); }, 5, "s1"},
+        {"cut short", [&] { dir.write(kLogName, logOf('s', 3)); }, 3, "s1"},
+        {"written anew to the same size", [&] { dir.write(kLogName, logOf('t', 5)); }, 5, "t1"},
+        {"replaced under its name",
+         [&] {
+             std::filesystem::rename(dir.file(kLogName), dir.file("old.log"));
+             dir.write(kLogName, logOf('t', 2));
+         },
+         5, "s1"},
+        {"deleted", [&] { std::filesystem::remove(dir.file(kLogName)); }, 5, "s1"},
+    };
+    struct Moment {
+        const char* name;
+        std::function<void(TMainForm&)> act;
+    };
+    const Moment moments[] = {
+        {"the timer's look", [](TMainForm& form) { form.Live().look(); }},
+        {"a copy",
+         [](TMainForm& form) {
+             form.List->SelectRow(0, -1);
+             QTest::keyClick(&form.List->Window(), Qt::Key_C, Qt::ControlModifier);
+         }},
+        {"a find", [](TMainForm& form) { form.Commands().findNext(FindRequest{"1"}); }},
+        {"a filter",
+         [](TMainForm& form) {
+             form.Commands().applyFilter(FilterRequest{"1", -1, false, false});
+         }},
+        {"a fit",
+         [](TMainForm& form) {
+             const int columns[] = {1};
+             form.Commands().runFitting(columns, [](const auto&) { return true; });
+         }},
+    };
+    for (const Change& change : changes) {
+        for (const Moment& moment : moments) {
+            SCOPED_TRACE(std::string(change.name) + ", then " + moment.name);
+            dir.write(kLogName, logOf('s', 5));
+            const ViewerRun run = runViewer([&](TMainForm& form) {
+                change.make();
+                moment.act(form);
+                const LogTable& table = form.Model().table();
+                EXPECT_EQ(table.rowCount(), change.rows);
+                EXPECT_EQ(table.cellText(0, 1), change.first);
+                EXPECT_FALSE(table.readFailure());
+            });
+            EXPECT_EQ(run.status, 0);
+            EXPECT_TRUE(run.boxes.empty());
+            std::filesystem::remove(dir.file("old.log"));
+        }
+    }
 }
 
 } // namespace

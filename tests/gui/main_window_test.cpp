@@ -7,6 +7,7 @@
 #include "viewer_fixture.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QHeaderView>
 #include <QImage>
@@ -276,6 +277,7 @@ struct FailureCase {
     LogBytes log;
     QString message;
     QStringList columns; ///< what the window shows meanwhile
+    QString details;     ///< why and where; "DEF" stands for the definition's name
 };
 
 void PrintTo(const FailureCase& c, std::ostream* out) {
@@ -295,6 +297,11 @@ TEST_P(LoadFailureTest, ShowsItsErrorBoxThenTheProgramEndsByItselfWithStatusZero
     EXPECT_EQ(box.caption, QStringLiteral("Error"));
     EXPECT_EQ(box.icon, QMessageBox::NoIcon);
     EXPECT_EQ(box.buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
+    QString details = c.details;
+    details.replace(QStringLiteral("DEF"),
+                    QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() +
+                        QStringLiteral(".def"));
+    EXPECT_EQ(box.details, details) << "the message stays; why and where are its details";
     ASSERT_TRUE(run.shown) << "the window shows for a moment";
     EXPECT_EQ(run.shown->columns, c.columns);
     EXPECT_TRUE(run.shown->rows.isEmpty());
@@ -307,13 +314,17 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         FailureCase{"WrongVersion", sampleDefinition('Q', 'X'), sampleLog(),
                     QStringLiteral("Wrong log version."),
-                    QStringList({"#", "Sensor (s01)", "Reading (n05)", "Logged at (t02)"})},
+                    QStringList({"#", "Sensor (s01)", "Reading (n05)", "Logged at (t02)"}),
+                    QStringLiteral("device.log: byte 0: version bytes 51 4C, the definition "
+                                   "wants 51 58")},
         FailureCase{"FieldBeforeTheFirstRecord", sampleDefinition(),
                     LogBytes().raw({'Q', 'L'}).text(0x01, "early").raw({0xFF}),
                     QStringLiteral(".DEF or .LOG corrupted"),
-                    QStringList({"#", "Sensor (s01)", "Reading (n05)", "Logged at (t02)"})},
+                    QStringList({"#", "Sensor (s01)", "Reading (n05)", "Logged at (t02)"}),
+                    QStringLiteral("device.log: byte 2: field before the first record")},
         FailureCase{"DefinitionNotANumber", "device.log\nsixteen\n1\n4\n255\nSensor (s01)\n",
-                    sampleLog(), QStringLiteral(".DEF or .LOG corrupted"), QStringList({"#"})}),
+                    sampleLog(), QStringLiteral(".DEF or .LOG corrupted"), QStringList({"#"}),
+                    QStringLiteral("DEF:2: header length is not a number: 'sixteen'")}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 } // namespace

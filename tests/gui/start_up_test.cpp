@@ -1,3 +1,4 @@
+#include "load/load_diagnostic.h"
 #include "platform/application.h"
 #include "test_support.h"
 #include "viewer_fixture.h"
@@ -113,29 +114,42 @@ TEST_F(DefinitionArgumentTest, ResolvesTheLogBesideTheNamedDefinitionAndReadsNot
     const struct {
         std::vector<std::string> arguments;
         std::string shown;
+        bool missing = false; ///< said to be missing by a box that names the argument
     } cases[] = {
         {{}, kHere},
         {{"logs/picked.def"}, kPicked},
         {{absolute}, kPicked},
         {{"logs/picked.def", "other.def"}, kPicked}, // only the first argument counts
         {{"other.def"}, "# | Other (s01)\n1 | here"},
-        // Missing or unreadable: like a missing definition, even where the current directory
-        // holds a file of the same name.
-        {{"logs/missing.def"}, kNone},
-        {{"nowhere/" + exeDefinition}, kNone},
-        {{"logs"}, kNone},
-        {{"logs/"}, kNone},
-        {{""}, kNone},
+        // Missing or unreadable: the "#" column alone, as for a missing definition, even where
+        // the current directory holds a file of the same name; but the user named it, and is
+        // told so.
+        {{"logs/missing.def"}, kNone, true},
+        {{"nowhere/" + exeDefinition}, kNone, true},
+        {{"logs"}, kNone, true},
+        {{"logs/"}, kNone, true},
+        {{""}, kNone, true},
+        {{"logs/\xEF\xBB\xBFpicked.def"}, kNone, true},
     };
-    for (const auto& [arguments, shown] : cases) {
+    for (const auto& [arguments, shown, missing] : cases) {
         const std::string line = testing::PrintToString(arguments);
         const ScopedCurrentDirectory current(dir.path());
         const ViewerRun run = runViewer([](TMainForm&) {}, 5000, arguments);
         EXPECT_EQ(run.status, 0) << line;
-        EXPECT_TRUE(run.boxes.empty()) << line;
+        if (missing) {
+            ASSERT_EQ(run.boxes.size(), 1u) << line;
+            EXPECT_EQ(run.boxes[0].text.toStdString(),
+                      "Cannot open \"" + visibleName(arguments[0]) + "\".")
+                << line;
+            EXPECT_EQ(run.boxes[0].caption, "Error") << line;
+        } else {
+            EXPECT_TRUE(run.boxes.empty()) << line;
+        }
         ASSERT_TRUE(run.shown) << line;
         EXPECT_EQ(text(*run.shown), shown) << line;
     }
+    // The byte-order mark is written out, as quillet-dump writes it.
+    EXPECT_EQ(visibleName("logs/\xEF\xBB\xBFpicked.def"), "logs/\\xEF\\xBB\\xBFpicked.def");
 }
 
 TEST_F(DefinitionArgumentTest, TakesTheDefinitionFromWhatQtLeavesOfTheCommandLine) {
@@ -155,7 +169,8 @@ TEST_F(DefinitionArgumentTest, TakesTheDefinitionFromWhatQtLeavesOfTheCommandLin
         {{"logs/picked.def", "-platform", "offscreen"}, kPickedLines},
         {{"-style", "fusion", "-platform", "offscreen", "logs/picked.def"}, kPickedLines},
         {{"-platform", "offscreen"}, "column\t#\ncolumn\tHere (s01)\nrows\t1"},
-        {{"-platform", "offscreen", "logs/missing.def"}, "column\t#\nrows\t0"},
+        {{"-platform", "offscreen", "logs/missing.def"},
+         "box\tError\tCannot open \"logs/missing.def\".\ncolumn\t#\nrows\t0"},
     };
     for (const auto& [arguments, lines] : cases) {
         const DriverRun run = runDriver(QUILLET_VIEWER_DRIVER, dir.path(), arguments, noPlatform);

@@ -3,8 +3,8 @@
 #include "app/main_form.h"
 #include "app/start_up.h"
 #include "platform/list_view.h"
-#include "platform/qt/list_model_adapter.h"
 #include "platform/qt/form_window.h"
+#include "platform/qt/list_model_adapter.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -39,12 +39,17 @@ BoxWatcher::BoxWatcher() {
 void BoxWatcher::acceptBox() {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (box == nullptr || !box->isVisible()) return;
-    SeenBox seen{box->text(), box->windowTitle(), box->icon(), {}};
-    for (QAbstractButton* button : box->buttons())
+    SeenBox seen{box->text(), box->windowTitle(), box->icon(), {}, box->detailedText()};
+    QAbstractButton* first = nullptr;
+    for (QAbstractButton* button : box->buttons()) {
+        // The button that shows the details is the box's own, none of those it was given.
+        if (box->standardButton(button) == QMessageBox::NoButton) continue;
         seen.buttons << box->standardButton(button);
+        if (first == nullptr) first = button;
+    }
     seen_.push_back(seen);
-    if (!box->buttons().isEmpty())
-        box->buttons().first()->click();
+    if (first != nullptr)
+        first->click();
     else
         box->done(0);
 }

@@ -24,6 +24,7 @@ struct SeenBox {
     QString caption;
     QMessageBox::Icon icon;
     QList<QMessageBox::StandardButton> buttons;
+    QString details; ///< behind "Show Details...", empty for none
 };
 
 /// What a list view shows: column captions and widths, and each row as its caption followed
@@ -36,8 +37,8 @@ struct ShownTable {
 
 [[nodiscard]] ShownTable shownTable(TListView& view);
 
-/// Records and accepts, by its first button, every message box that becomes the active modal
-/// widget while it exists; boxes run their own event loop, in which it keeps watching.
+/// Records and accepts, by its first standard button, every message box that becomes the active
+/// modal widget while it exists; boxes run their own event loop, in which it keeps watching.
 class BoxWatcher : public QObject {
 public:
     BoxWatcher();

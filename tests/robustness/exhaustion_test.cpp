@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(Limits, TableLimits, testing::ValuesIn(kLimitCases),
 /// Remembers the message without allocating: when memory has run out, so may the host's.
 class FixedHost : public LoadHost {
 public:
-    void showMessage(std::string_view text, std::string_view) override {
+    void showMessage(std::string_view text, std::string_view, std::string_view) override {
         length = std::min(text.size(), message.size());
         std::memcpy(message.data(), text.data(), length);
     }

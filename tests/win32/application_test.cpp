@@ -42,6 +42,29 @@ TEST_F(ApplicationTest, MessageBoxShowsTextCaptionAndFlagsUnchangedOwnedByTheHid
     }
 }
 
+TEST_F(ApplicationTest, ABoxWithDetailsKeepsItsTextAndHoldsTheDetailsBehindAButton) {
+    const struct {
+        unsigned flags;
+        bool stopIcon;
+    } cases[] = {{MB_OK, false}, {MB_OK | MB_ICONSTOP, true}};
+    for (const auto& c : cases) {
+        BoxWatcher watcher;
+        EXPECT_EQ(application.MessageBox(".DEF or .LOG corrupted", "Error", c.flags,
+                                         "quillet.def:2: header length is not a number: '1b'"),
+                  IDOK);
+        const BoxSeen seen = watcher.finish();
+        ASSERT_TRUE(seen.found);
+        EXPECT_EQ(seen.caption, L"Error");
+        EXPECT_EQ(seen.text, L".DEF or .LOG corrupted") << "the message shows as it is";
+        EXPECT_EQ(seen.hiddenTexts,
+                  std::vector<std::wstring>{L"quillet.def:2: header length is not a number: '1b'"})
+            << "the details wait for their button";
+        EXPECT_EQ(seen.stopIcon, c.stopIcon);
+        EXPECT_EQ(seen.buttons, (std::vector<std::wstring>{L"Show details", L"OK"}));
+        EXPECT_EQ(seen.owner, application.Native()->handle());
+    }
+}
+
 TEST_F(ApplicationTest, ExceptionReportEndsTheMessageWithAFullStopUnderTheTitle) {
     application.SetTitle(kTitle);
     struct Case {

@@ -74,11 +74,16 @@ BOOL CALLBACK findProgramWindow(HWND window, LPARAM data) {
 struct BoxContent {
     std::vector<std::wstring> texts;
     bool icon = false;
+    std::vector<std::wstring> hidden; ///< held but not shown yet: a task dialog's details
 };
 
 BOOL CALLBACK readBoxControl(HWND child, LPARAM into) {
     auto& content = *reinterpret_cast<BoxContent*>(into);
-    if (!IsWindowVisible(child) || classOf(child) != L"Static") return TRUE;
+    if (classOf(child) != L"Static") return TRUE;
+    if (!IsWindowVisible(child)) {
+        if (std::wstring text = textOf(child); !text.empty()) content.hidden.push_back(text);
+        return TRUE;
+    }
     const auto style = static_cast<DWORD>(GetWindowLongPtrW(child, GWL_STYLE));
     if ((style & SS_TYPEMASK) == SS_ICON)
         content.icon = content.icon || SendMessageW(child, STM_GETICON, 0, 0) != 0;
@@ -294,13 +299,16 @@ TEST_F(ViewerTest, ErrorBoxesShowTheirTextAndTheProgramEndsWith0AfterOk) {
         const char* what;
         std::string definition;
         const wchar_t* message;
+        const wchar_t* details; ///< why and where, behind the box's button
     };
     const Case cases[] = {
-        {"a malformed definition", "device.log\nnot a number\n", L".DEF or .LOG corrupted"},
+        {"a malformed definition", "device.log\nnot a number\n", L".DEF or .LOG corrupted",
+         L"Quillet.def:2: header length is not a number: 'not a number'"},
         {"a log of another version", definitionText("device.log", 2, 9, 9, 0xFF, {}),
-         L"Wrong log version."},
+         L"Wrong log version.",
+         L"device.log: byte 0: version bytes 01 00, the definition wants 09 09"},
         {"a field before the first record", definitionText("device.log", 2, 1, 0, 0xFF, {}),
-         L".DEF or .LOG corrupted"},
+         L".DEF or .LOG corrupted", L"device.log: byte 2: field before the first record"},
     };
     dir.write("device.log", LogBytes().raw({1, 0}).field(0x01, {1}).bytes());
     for (const Case& c : cases) {
@@ -313,10 +321,28 @@ TEST_F(ViewerTest, ErrorBoxesShowTheirTextAndTheProgramEndsWith0AfterOk) {
         BoxContent content;
         EnumChildWindows(box, readBoxControl, reinterpret_cast<LPARAM>(&content));
         EXPECT_EQ(content.texts, std::vector<std::wstring>{c.message});
+        EXPECT_EQ(content.hidden, std::vector<std::wstring>{c.details});
         EXPECT_FALSE(content.icon);
         PostMessageW(box, WM_COMMAND, MAKEWPARAM(backend::win::kOkButton, BN_CLICKED), 0);
         EXPECT_EQ(viewer.exitStatus(), std::optional<DWORD>(0));
     }
+}
+
+TEST_F(ViewerTest, AMissingDefinitionNamedOnTheCommandLineIsSaidToBeMissing) {
+    const std::filesystem::path missing = dir.path() / "missing.def";
+    RunningViewer viewer(dir.path(), missing.wstring());
+    const HWND box = viewer.window(L"#32770");
+    ASSERT_NE(box, nullptr) << "no message box";
+    EXPECT_EQ(textOf(box), L"Error");
+    BoxContent content;
+    EnumChildWindows(box, readBoxControl, reinterpret_cast<LPARAM>(&content));
+    EXPECT_EQ(content.texts,
+              std::vector<std::wstring>{L"Cannot open \"" + missing.wstring() + L"\"."});
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(backend::win::kOkButton, BN_CLICKED), 0);
+    const HWND form = viewer.window(L"QuilletForm");
+    ASSERT_NE(form, nullptr) << "the window shows, with the \"#\" column alone";
+    RemoteList list(viewer, form);
+    EXPECT_EQ(list.columns(), 1);
 }
 
 TEST_F(ViewerTest, EndReachesTheLastRowOfALargeLog) {

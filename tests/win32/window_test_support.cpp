@@ -240,10 +240,16 @@ BOOL CALLBACK findBox(HWND window, LPARAM found) {
 
 BOOL CALLBACK readControl(HWND control, LPARAM into) {
     auto& seen = *reinterpret_cast<BoxSeen*>(into);
-    if (!IsWindowVisible(control)) return TRUE;
     wchar_t name[16] = {};
     GetClassNameW(control, name, 16);
     const std::wstring_view kind(name);
+    if (!IsWindowVisible(control)) {
+        if (kind == L"Static") {
+            if (std::wstring text = windowText(control); !text.empty())
+                seen.hiddenTexts.push_back(std::move(text));
+        }
+        return TRUE;
+    }
     if (kind == L"Button") {
         seen.buttons.push_back(windowText(control));
     } else if (kind == L"Static") {

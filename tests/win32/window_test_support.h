@@ -77,6 +77,8 @@ struct BoxSeen {
     bool stopIcon = false;
     std::vector<std::wstring> buttons;
     HWND owner = nullptr;
+    /// The texts the box holds but does not show yet, such as a task dialog's details.
+    std::vector<std::wstring> hiddenTexts;
 };
 
 /// Watches from another thread for a message box of the calling thread, reads it and presses
