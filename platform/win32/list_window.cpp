@@ -249,6 +249,9 @@ LRESULT CALLBACK ListWindow::listProcedure(HWND window, UINT message, WPARAM wPa
             }
             list.showCommandMenu(at);
             return 0;
+        } else if ((message == WM_SETFOCUS || message == WM_KILLFOCUS) && list.markedRow_ >= 0) {
+            // The marked cell's colours follow the focus, as the selection's do.
+            InvalidateRect(window, nullptr, FALSE);
         } else if (message == WM_NCDESTROY) {
             RemoveWindowSubclass(window, &ListWindow::listProcedure, 0);
             list.window_ = nullptr;
@@ -435,8 +438,9 @@ void ListWindow::selectRow(int row, int column) {
         if (cell.left - dx < client.left) dx = cell.left - client.left;
         if (dx != 0) ListView_Scroll(window_, dx, 0);
     }
-    markedRow_ = row;
-    markedColumn_ = column;
+    // Only a cell is marked: a row selected alone is the control's to draw.
+    markedRow_ = column >= 0 ? row : -1;
+    markedColumn_ = column >= 0 ? column : -1;
     InvalidateRect(window_, nullptr, FALSE);
 }
 
@@ -464,41 +468,41 @@ std::optional<ListCommand> ListWindow::showCommandMenu(POINT at, bool run) {
 }
 
 LRESULT ListWindow::customDraw(NMLVCUSTOMDRAW& draw) const {
-    switch (draw.nmcd.dwDrawStage) {
-    case CDDS_PREPAINT:
-        return markedRow_ >= 0 ? CDRF_NOTIFYITEMDRAW : CDRF_DODEFAULT;
-    case CDDS_ITEMPREPAINT:
-        return static_cast<int>(draw.nmcd.dwItemSpec) == markedRow_
-                   ? CDRF_NOTIFYSUBITEMDRAW | CDRF_NOTIFYPOSTPAINT
-                   : CDRF_DODEFAULT;
-    case CDDS_SUBITEM | CDDS_ITEMPREPAINT:
-        // The first cell the control highlights itself, as the selection.
-        if (draw.iSubItem == 0) return CDRF_DODEFAULT;
-        // The cell a find marked in the selection's colours as the control draws them now, so
-        // that the match is seen wherever it lies in the row; the other cells as they are (the
-        // colours set for one cell would stay for the next).
-        if (draw.iSubItem == markedColumn_) {
-            const bool focused = GetFocus() == window_;
-            draw.clrText = GetSysColor(focused ? COLOR_HIGHLIGHTTEXT : COLOR_BTNTEXT);
-            draw.clrTextBk = GetSysColor(focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE);
-        } else {
-            draw.clrText = CLR_DEFAULT;
-            draw.clrTextBk = CLR_DEFAULT;
-        }
-        return CDRF_NEWFONT;
-    case CDDS_ITEMPOSTPAINT: {
-        // The found cell's frame, drawn over what the control drew.
-        RECT cell{};
-        if (markedColumn_ >= 0 &&
-            ListView_GetSubItemRect(window_, markedRow_, markedColumn_, LVIR_BOUNDS, &cell)) {
-            if (markedColumn_ == 0) cell.right = cell.left + ListView_GetColumnWidth(window_, 0);
-            DrawFocusRect(draw.nmcd.hdc, &cell);
-        }
+    // The found cell is drawn over what the control drew once it is done: asking for each
+    // item's drawing instead makes wine's control highlight every cell of the selected row.
+    if (draw.nmcd.dwDrawStage == CDDS_PREPAINT)
+        return markedRow_ >= 0 ? CDRF_NOTIFYPOSTPAINT : CDRF_DODEFAULT;
+    if (draw.nmcd.dwDrawStage != CDDS_POSTPAINT || markedRow_ < 0) return CDRF_DODEFAULT;
+    RECT cell{};
+    if (!ListView_GetSubItemRect(window_, markedRow_, markedColumn_, LVIR_BOUNDS, &cell))
         return CDRF_DODEFAULT;
+    const HDC dc = draw.nmcd.hdc;
+    if (markedColumn_ == 0) {
+        cell.right = cell.left + ListView_GetColumnWidth(window_, 0);
+    } else if (model_ != nullptr && markedRow_ < model_->rowCount()) {
+        // In the selection's colours as the control draws them now, so that the match is seen
+        // wherever it lies in the row, beside the first cell the control highlights itself.
+        RECT inside = cell;
+        if (design_.gridLines) {
+            inside.right -= 1;
+            inside.bottom -= 1;
+        }
+        const bool focused = GetFocus() == window_;
+        FillRect(dc, &inside, GetSysColorBrush(focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
+        const std::wstring text = utf8ToWide(model_->text(markedRow_, markedColumn_));
+        const auto font = reinterpret_cast<HFONT>(SendMessageW(window_, WM_GETFONT, 0, 0));
+        const HGDIOBJ before = SelectObject(dc, font);
+        SetTextColor(dc, GetSysColor(focused ? COLOR_HIGHLIGHTTEXT : COLOR_BTNTEXT));
+        SetBkMode(dc, TRANSPARENT);
+        RECT area = inside;
+        area.left += scaled(kTextPadding / 2, dpi_);
+        area.right -= scaled(kTextPadding / 2, dpi_);
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &area,
+                  DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+        SelectObject(dc, before);
     }
-    default:
-        return CDRF_DODEFAULT;
-    }
+    DrawFocusRect(dc, &cell);
+    return CDRF_DODEFAULT;
 }
 
 void ListWindow::showText(NMLVDISPINFOW& request) {
