@@ -11,6 +11,7 @@
 #include "platform/list_view.h"
 #include "text/shown_text.h"
 
+#include <chrono>
 #include <climits>
 #include <filesystem>
 #include <system_error>
@@ -44,6 +45,8 @@ private:
 };
 
 } // namespace
+
+std::chrono::milliseconds followLookTime = LiveLog::kLookTime;
 
 LiveLog::LiveLog(TMainForm& form) : form_(form), timer_([this] { look(); }) {}
 
@@ -83,6 +86,10 @@ void LiveLog::toggleFollowing() {
         return;
     }
     startFollowing();
+}
+
+bool LiveLog::canFollow() const {
+    return following_ || (!form_.State().stopped && resume_ && watch_ != nullptr);
 }
 
 void LiveLog::startFollowing() {
@@ -128,34 +135,74 @@ void LiveLog::look() {
         bool& looking;
         ~Done() { looking = false; }
     } done{looking_};
-    LogListModel& model = form_.Model();
-    if (model.table().readFailure()) {
+    if (form_.Model().table().readFailure()) {
         readAnew();
         return;
     }
-    const int rowsBefore = model.rowCount();
-    const bool lastSelected = rowsBefore > 0 && form_.List->SelectedRow() == rowsBefore - 1;
-    // A log that gained much while nobody looked is read as long work: never a long step of
-    // the timer. Made only once the reading has gone that far, so a small look costs nothing.
-    std::optional<BusyWork> work;
-    std::uint64_t startedAt = 0;
-    const LogFollower::Progress progress = [&](std::uint64_t position, std::uint64_t size) {
-        if (startedAt == 0) startedAt = position;
-        if (!work && position - startedAt >= kCatchUpBytes)
-            work.emplace("Following \u2013 " + shownText(logFileName_), loadProgressDelay);
-        if (!work) return true;
-        const double share = size > 0 ? static_cast<double>(position) / size : -1;
-        return work->Continue(share, [&] { return rowsSoFarText(model.table().rowCount()); });
-    };
-    const FollowUpdate update = watch_->check(model.table(), following_, progress);
-    const bool stopped = work && work->Stopped();
+    // A look reads for a moment, then the rows it read show; the window is not kept waiting
+    // for the whole of a burst.
+    // The time counts from the first bytes read, so that a look reads some however long the
+    // log took to open; a filter's time for the rows read so far counts too, as the last look
+    // took it.
+    const Place before = place();
+    const LogTable& table = form_.Model().table();
+    const int tableRows = table.rowCount();
+    const double filterSecondsPerRow = form_.Model().showsAllRows() ? 0 : filterSecondsPerRow_;
+    std::optional<Clock::time_point> started;
+    const FollowUpdate update =
+        watch_->check(form_.Model().table(), following_, [&](std::uint64_t, std::uint64_t) {
+            const auto now = Clock::now();
+            if (!started) started = now;
+            const std::chrono::duration<double> filtering(filterSecondsPerRow *
+                                                          (table.rowCount() - tableRows));
+            return now == *started || now - *started + filtering < followLookTime;
+        });
+    if (show(update, before) && following_ && watch_->unreadBytes() > kCatchUpBytes) catchUp();
+}
+
+void LiveLog::catchUp() {
+    LogListModel& model = form_.Model();
+    const Place before = place();
+    // The work looks after the windows as it goes, which paints the rows read before it.
+    std::optional<BusyWork> work(std::in_place, "Following \u2013 " + shownText(logFileName_),
+                                 loadProgressDelay);
+    const FollowUpdate update =
+        watch_->check(model.table(), true, [&](std::uint64_t position, std::uint64_t size) {
+            const double share = size > 0 ? static_cast<double>(position) / size : -1;
+            return work->Continue(share, [&] { return rowsSoFarText(model.table().rowCount()); });
+        });
+    const bool stopped = work->Stopped();
+    // A box that says why the reading failed takes input, which the work holds back.
     work.reset();
+    show(update, before);
+    // Esc stops following; what was read stays.
+    if (stopped && following_) stopFollowing();
+}
+
+LiveLog::Place LiveLog::place() const {
+    Place place;
+    place.rows = form_.Model().rowCount();
+    place.lastSelected = place.rows > 0 && form_.List->SelectedRow() == place.rows - 1;
+    place.scrolled = form_.List->Scrolled();
+    place.lastInSight = place.scrolled.topRow + form_.List->RowsOnScreen() >= place.rows;
+    return place;
+}
+
+bool LiveLog::show(const FollowUpdate& update, const Place& before) {
+    LogListModel& model = form_.Model();
     switch (update.change) {
     case LogChange::None:
     case LogChange::Missing:
-        return;
+        return false;
     case LogChange::Grew: {
+        const auto filterStarted = Clock::now();
         model.tableGrew(update.firstNewRow, update.firstNewColumn, update.lastRowChanged);
+        // What filtering a row costs, from enough rows to tell.
+        if (const int added = model.table().rowCount() - update.firstNewRow;
+            !model.showsAllRows() && added >= 1000) {
+            const std::chrono::duration<double> took = Clock::now() - filterStarted;
+            filterSecondsPerRow_ = took.count() / added;
+        }
         resume_ = watch_->resumePoint();
         quietFailure_ = false;
         if (TableState state = form_.State(); state.filter) {
@@ -163,31 +210,34 @@ void LiveLog::look() {
             state.filter->rows = model.table().rowCount();
             form_.SetState(state);
         }
-        // As a tail of the log does: the selection on the last row goes on to the new last row.
-        if (lastSelected && model.rowCount() > rowsBefore)
+        // As a tail of the log does: the selection on the last row goes on to the new last
+        // row, and a view that showed the last row shows the new one. One scrolled away from
+        // it stays where the user put it.
+        if (before.lastSelected && model.rowCount() > before.rows) {
             form_.List->SelectRow(model.rowCount() - 1, -1);
-        // Esc during a long catch-up stops following; what was read stays.
-        if (stopped) stopFollowing();
-        return;
+            if (!before.lastInSight) form_.List->ScrollTo(before.scrolled);
+        }
+        return true;
     }
     case LogChange::Replaced:
         // The open log still holds the table's rows: a table that is not followed shows them.
-        if (!following_) return;
+        if (!following_) return false;
         [[fallthrough]];
     case LogChange::Shrank:
     case LogChange::Rewritten:
         // Read anew, as F5 does; a failure says so once for this change of the file.
         readAnew();
-        return;
+        return false;
     case LogChange::Corrupted:
         if (!following_) {
             readAnew();
-            return;
+            return false;
         }
         stopFollowing();
         showLoadMessage(kCorruptedMessage, kMessageCaption, update.diagnostic.text());
-        return;
+        return false;
     }
+    return false;
 }
 
 void LiveLog::reload() {
@@ -251,6 +301,10 @@ bool LiveLog::load(const std::string& definitionPath, bool keepPlace, bool quiet
     }
     if (following) stopFollowing();
     model.replaceTable(std::move(fresh));
+    // A row selected in the table before is no row the user picked in this one: another
+    // definition starts with none selected, as the start-up load does, and F5 selects the same
+    // row again below.
+    form_.List->SelectRow(-1, -1);
     // The new table has no filter and is followed only below; loaded() names a stop.
     form_.SetState(TableState{});
     loaded(definitionPath, result);

@@ -2,6 +2,7 @@
 
 #include "load/load_sequence.h"
 #include "load/log_follower.h"
+#include "platform/list_view.h"
 #include "platform/timer.h"
 
 #include <chrono>
@@ -15,6 +16,10 @@ namespace quillet {
 
 class TMainForm;
 
+/// How long a look reads a followed log before it shows the rows read so far:
+/// LiveLog::kLookTime, or less in tests.
+extern std::chrono::milliseconds followLookTime;
+
 /// The log as it lives on after the start-up load: following it while it grows, reading it
 /// again, and opening another definition. Without these commands the table stays as the load
 /// left it.
@@ -25,8 +30,11 @@ public:
     /// How often a log that is shown but not followed is looked at: its rows are read from it
     /// when they are shown, so a log cut short or written anew must be read anew soon.
     static constexpr std::chrono::milliseconds kWatchInterval{1000};
-    /// A followed log that gained more than this since the last look is read as long work,
-    /// with progress and Esc, rather than in one step of the timer.
+    /// How long a look reads a followed log before it shows the rows read so far: rows written
+    /// in a burst show within a second, the rest at the next look.
+    static constexpr std::chrono::milliseconds kLookTime{250};
+    /// A followed log that has more than this left to read after a look's time is read on at
+    /// once as long work, with progress and Esc, rather than in many steps of the timer.
     static constexpr std::uint64_t kCatchUpBytes = std::uint64_t{8} << 20;
 
     explicit LiveLog(TMainForm& form);
@@ -37,6 +45,10 @@ public:
 
     /// Turns following on or off.
     void toggleFollowing();
+    [[nodiscard]] bool following() const { return following_; }
+    /// Whether following can be turned on or off: not for a table that holds part of its log
+    /// or has no log.
+    [[nodiscard]] bool canFollow() const;
     /// Reads the definition and the log again, keeping the user's place.
     void reload();
     /// Asks for a definition and opens it.
@@ -53,12 +65,27 @@ public:
     void checkLog();
 
 private:
+    using Clock = std::chrono::steady_clock;
+
     /// Loads `definitionPath` into a table of its own and shows it if the load read the whole
     /// log; a failure or a stop keeps the table shown. `keepPlace` carries the selection, the
     /// scrolling, the edits, the widths and the filter over. A definition that cannot be opened
     /// is named by `chosenPath`, the path the user gave, when there is one.
     bool load(const std::string& definitionPath, bool keepPlace, bool quiet,
               std::string_view chosenPath = {});
+    /// Where the user left the list before a look: what decides whether it follows new rows.
+    struct Place {
+        int rows = 0;
+        bool lastSelected = false;
+        bool lastInSight = false;
+        TListView::ScrollPlace scrolled;
+    };
+    [[nodiscard]] Place place() const;
+    /// Shows what a look found, the list following new rows from `before`; true when the
+    /// table grew.
+    bool show(const FollowUpdate& update, const Place& before);
+    /// Reads the rest of a followed log that gained much as long work; Esc stops following.
+    void catchUp();
     void startFollowing();
     void stopFollowing();
     /// Reads the log anew as F5 does after it changed under its table; a failure is told once,
@@ -76,6 +103,9 @@ private:
     TTimer timer_;
     /// A reload that a change of the log asked for failed: no message again until it works.
     bool quietFailure_ = false;
+    /// What filtering a new row took at the last look that filtered many, for the next look to
+    /// leave time for.
+    double filterSecondsPerRow_ = 0;
 };
 
 } // namespace quillet

@@ -36,6 +36,7 @@ TMainForm::TMainForm() : TForm("TMainForm"), List(FindListView("List")) {
     List->BeforeCopy = [this] {
         if (!BusyWork::Refusing()) live_->checkLog();
     };
+    List->CommandState = [this](ListCommand command) { return commands_->state(command); };
     try {
         WindowLoadHost host(loadProgressDelay);
         List->BeginUpdate();
@@ -56,6 +57,7 @@ TMainForm::TMainForm() : TForm("TMainForm"), List(FindListView("List")) {
         List->OnCommand = nullptr;
         List->RunFitting = nullptr;
         List->BeforeCopy = nullptr;
+        List->CommandState = nullptr;
         OnFileDropped = nullptr;
         List->SetModel(nullptr);
         throw;
@@ -73,6 +75,7 @@ TMainForm::~TMainForm() {
     List->OnCommand = nullptr;
     List->RunFitting = nullptr;
     List->BeforeCopy = nullptr;
+    List->CommandState = nullptr;
     OnFileDropped = nullptr;
     List->SetModel(nullptr);
     if (MainForm == this) MainForm = nullptr;

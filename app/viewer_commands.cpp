@@ -78,6 +78,25 @@ void ViewerCommands::run(ListCommand command) {
     }
 }
 
+ListCommandState ViewerCommands::state(ListCommand command) const {
+    switch (command) {
+    case ListCommand::Copy:
+    case ListCommand::EditCaption:
+        return {form_.List->SelectedRow() >= 0, std::nullopt};
+    case ListCommand::FindNext:
+    case ListCommand::FindPrevious:
+        return {lastFind_.has_value(), std::nullopt};
+    case ListCommand::ToggleFilter: {
+        const bool on = !form_.Model().showsAllRows();
+        return {on || lastFilter_.has_value(), on};
+    }
+    case ListCommand::Follow:
+        return {form_.Live().canFollow(), form_.Live().following()};
+    default:
+        return {};
+    }
+}
+
 void ViewerCommands::openFind() {
     if (findWindow_ == nullptr) {
         findWindow_ = std::make_unique<TFindWindow>(form_, [this](const FindRequest& request) {
@@ -110,6 +129,8 @@ void ViewerCommands::findNext(const FindRequest& request) {
     }
     form_.List->SelectRow(found->row, found->column);
     if (findWindow_ != nullptr) {
+        // The Find window stays open over the rows: it moves off the row found.
+        findWindow_->KeepClearOf(form_.List->RowOnScreen(found->row));
         findWindow_->SetNote(!found->wrapped ? ""
                              : request.down  ? "Continued from the top"
                                              : "Continued from the bottom");
@@ -117,21 +138,24 @@ void ViewerCommands::findNext(const FindRequest& request) {
 }
 
 void ViewerCommands::goToRow() {
-    const std::optional<long long> number = AskRowNumber(form_);
-    if (!number) return;
-    const LogListModel::GoTo place = form_.Model().goTo(*number);
-    switch (place.kind) {
-    case LogListModel::GoTo::Shown:
-        form_.List->SelectRow(place.row, -1);
-        break;
-    case LogListModel::GoTo::OutOfRange:
-        tell("Row numbers run from 1 to " +
-             Application->NumberText(form_.Model().table().rowCount()) + ".");
-        break;
-    case LogListModel::GoTo::Hidden:
-        tell("Row " + Application->NumberText(*number) + " is hidden by the filter.");
-        break;
-    }
+    const LogListModel& model = form_.Model();
+    // A number that leads to no shown row is refused with the reason, and the dialog stays for
+    // another, as a dialog whose input was refused does.
+    const std::optional<long long> number = AskRowNumber(form_, [&](long long typed) {
+        switch (model.goTo(typed).kind) {
+        case LogListModel::GoTo::Shown:
+            return true;
+        case LogListModel::GoTo::OutOfRange:
+            tell("Row numbers run from 1 to " + Application->NumberText(model.table().rowCount()) +
+                 ".");
+            return false;
+        case LogListModel::GoTo::Hidden:
+            tell("Row " + Application->NumberText(typed) + " is hidden by the filter.");
+            return false;
+        }
+        return false;
+    });
+    if (number) form_.List->SelectRow(model.goTo(*number).row, -1);
 }
 
 void ViewerCommands::applyFilter(const FilterRequest& request) {
@@ -160,9 +184,13 @@ void ViewerCommands::applyFilter(const FilterRequest& request) {
     }
     lastFilter_ = request;
     TableState state = form_.State();
-    state.filter = TableState::Filter{request.text, model.rowCount(), model.table().rowCount()};
+    state.filter = TableState::Filter{
+        request.text, model.rowCount(), model.table().rowCount(),
+        request.column >= 0 ? model.columnCaption(request.column) : std::string(), request.invert};
     form_.SetState(state);
-    if (const int row = model.shownRow(tableRow); row >= 0) form_.List->SelectRow(row, -1);
+    // A row the filter hides leaves nothing selected: the list would otherwise keep the place
+    // of a row it no longer shows.
+    form_.List->SelectRow(model.shownRow(tableRow), -1);
 }
 
 void ViewerCommands::removeFilter() {

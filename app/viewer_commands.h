@@ -27,6 +27,9 @@ public:
 
     /// Carries out `command` as the user gave it.
     void run(ListCommand command);
+    /// Whether `command` can act now, and whether what it turns on and off is on, as the context
+    /// menu shows it.
+    [[nodiscard]] ListCommandState state(ListCommand command) const;
 
     /// Finds the next match of `request` from the selected row, as Find Next does.
     void findNext(const FindRequest& request);

@@ -32,8 +32,13 @@ std::string windowCaption(std::string_view title, const TableState& state,
                    " %: " + number(state.stopped->rows) + " rows]";
     }
     if (state.filter) {
-        caption += " [" + cutText(state.filter->text, kCaptionFilterCharacters) + ": " +
-                   number(state.filter->shownRows) + " of " + number(state.filter->rows) + " rows]";
+        const TableState::Filter& filter = *state.filter;
+        caption += " [";
+        if (filter.invert) caption += "not ";
+        caption += cutText(filter.text, kCaptionFilterCharacters);
+        if (!filter.column.empty())
+            caption += " in " + cutText(filter.column, kCaptionFilterCharacters);
+        caption += ": " + number(filter.shownRows) + " of " + number(filter.rows) + " rows]";
     }
     if (state.following) caption += " [following]";
     return caption;

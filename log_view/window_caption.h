@@ -14,18 +14,22 @@ struct TableState {
         int percent = 0;
         long long rows = 0;
     };
-    /// A filter: its text and how many of the table's rows it shows.
+    /// A filter: its text, how many of the table's rows it shows, the caption of the one column
+    /// it looks in (empty for any) and whether it shows the rows without the text.
     struct Filter {
         std::string text; ///< UTF-8
         long long shownRows = 0;
         long long rows = 0;
+        std::string column; ///< UTF-8
+        bool invert = false;
     };
     std::optional<Stopped> stopped;
     std::optional<Filter> filter;
     bool following = false;
 };
 
-/// The longest filter text a caption shows, in characters; a longer one is cut with "…".
+/// The longest filter text, and column caption, a caption shows, in characters; a longer one is
+/// cut with "…".
 inline constexpr std::size_t kCaptionFilterCharacters = 32;
 
 /// A number as the user's locale writes it.
@@ -35,6 +39,8 @@ using NumberText = std::function<std::string(long long number)>;
 /// the title followed by a bracketed suffix per state, always in the same order: a stopped load,
 /// a filter, following, as in
 /// `Title [stopped at 41 %: 2,338,331 rows] [VALVE-B: 12,345 of 4,777,958 rows] [following]`.
+/// A filter on one column names it, and an inverted one says so:
+/// `[not pressure in Sensor (s01): 8 of 12 rows]`.
 [[nodiscard]] std::string windowCaption(std::string_view title, const TableState& state,
                                         const NumberText& number);
 

@@ -1,5 +1,8 @@
 #include "platform/dialogs.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace quillet {
 
 namespace {
@@ -9,6 +12,30 @@ int modalDialogs = 0;
 
 bool ModalDialogShown() {
     return modalDialogs > 0;
+}
+
+ScreenRect placedClearOf(const ScreenRect& window, const ScreenRect& keep,
+                         const ScreenRect& workArea) {
+    const bool covers = window.left < keep.right && keep.left < window.right &&
+                        window.top < keep.bottom && keep.top < window.bottom;
+    if (!covers) return window;
+    const int height = window.bottom - window.top;
+    const int width = window.right - window.left;
+    const int above = keep.top - height;
+    const int below = keep.bottom;
+    const bool fitsAbove = above >= workArea.top;
+    const bool fitsBelow = below + height <= workArea.bottom;
+    int top = 0;
+    if (fitsAbove && fitsBelow)
+        top = std::abs(window.top - above) <= std::abs(below - window.top) ? above : below;
+    else if (fitsAbove || fitsBelow)
+        top = fitsAbove ? above : below;
+    else
+        top = keep.top - workArea.top >= workArea.bottom - keep.bottom ? above : below;
+    // On the screen as far as it goes; a window taller than the work area keeps its top there.
+    top = std::max(workArea.top, std::min(top, workArea.bottom - height));
+    const int left = std::max(workArea.left, std::min(window.left, workArea.right - width));
+    return ScreenRect{left, top, left + width, top + height};
 }
 
 namespace backend {

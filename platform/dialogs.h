@@ -34,6 +34,22 @@ public:
 
 } // namespace backend
 
+/// A rectangle on the screen, in the window system's pixels; right and bottom lie just outside.
+struct ScreenRect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    friend bool operator==(const ScreenRect&, const ScreenRect&) = default;
+};
+
+/// Where a window at `window` goes so that it leaves `keep` in sight, within `workArea` (the
+/// screen less its task bars): where it is when it covers none of `keep`; otherwise just above
+/// or just below `keep`, whichever moves it less among those it fits in, or the side with more
+/// room when it fits in neither; never further out of the work area than it must.
+[[nodiscard]] ScreenRect placedClearOf(const ScreenRect& window, const ScreenRect& keep,
+                                       const ScreenRect& workArea);
+
 /// What the Find window asks for.
 struct FindRequest {
     std::string text; ///< UTF-8
@@ -57,6 +73,9 @@ public:
     [[nodiscard]] bool IsShown() const;
     /// The note under the fields; empty for none.
     void SetNote(std::string_view note);
+    /// Moves the window, if it shows, off `area` (as placedClearOf places it on its screen), so
+    /// that what it covered shows: the row a find landed on.
+    void KeepClearOf(const ScreenRect& area);
 
     /// The window system's side, for the platform layer and its tests.
     [[nodiscard]] backend::FindDialog& Window() const { return *window_; }
@@ -65,9 +84,12 @@ private:
     std::unique_ptr<backend::FindDialog> window_;
 };
 
-/// The Go To Row dialog, modal over `owner`: a number field, OK and Cancel. The number typed,
-/// or nothing when the user cancelled (or typed no number).
-[[nodiscard]] std::optional<long long> AskRowNumber(TForm& owner);
+/// The Go To Row dialog, modal over `owner`: a number field, OK and Cancel. OK hands the number
+/// typed to `take`, which says why when it refuses it and returns false: the dialog then stays,
+/// its text selected for another. The number taken, or nothing when the user cancelled (or
+/// typed no number).
+[[nodiscard]] std::optional<long long> AskRowNumber(TForm& owner,
+                                                    const std::function<bool(long long)>& take);
 
 /// What the Filter dialog asks for.
 struct FilterRequest {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string_view>
 
 namespace quillet {
@@ -19,6 +20,7 @@ enum class ListCommand {
     Reload,
     Open,
     Follow,
+    EditCaption,
 };
 
 /// A command as the context menu lists it: its text and its key, the same on every system.
@@ -29,9 +31,10 @@ struct ListCommandEntry {
 };
 
 /// Every command, in the context menu's order; a separator goes before each `group` start.
-inline constexpr std::array<ListCommandEntry, 12> kListCommands = {{
+inline constexpr std::array<ListCommandEntry, 13> kListCommands = {{
     {ListCommand::Copy, "Copy", "Ctrl+C"},
     {ListCommand::CopyWithCaptions, "Copy with captions", "Ctrl+Shift+C"},
+    {ListCommand::EditCaption, "Edit caption", "F2"},
     {ListCommand::Find, "Find\u2026", "Ctrl+F"},
     {ListCommand::FindNext, "Find next", "F3"},
     {ListCommand::FindPrevious, "Find previous", "Shift+F3"},
@@ -43,6 +46,13 @@ inline constexpr std::array<ListCommandEntry, 12> kListCommands = {{
     {ListCommand::Open, "Open\u2026", "Ctrl+O"},
     {ListCommand::Follow, "Follow", "Ctrl+T"},
 }};
+
+/// How the context menu shows a command now: greyed when it cannot act, and for one that turns
+/// something on and off, whether that is on.
+struct ListCommandState {
+    bool enabled = true;
+    std::optional<bool> on;
+};
 
 /// Whether a separator goes before `command` in the context menu.
 [[nodiscard]] constexpr bool startsMenuGroup(ListCommand command) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/dialogs.h"
 #include "platform/list_commands.h"
 #include "platform/list_model.h"
 #include "platform/list_parts.h"
@@ -47,7 +48,7 @@ public:
     /// The selected row, or -1 when none is.
     [[nodiscard]] int SelectedRow() const;
     /// Selects `row`, scrolls it and `column` into view and marks that cell until the
-    /// selection moves.
+    /// selection moves; -1 selects no row.
     void SelectRow(int row, int column);
 
     /// Where the list is scrolled to: the first row on screen, and the pixels scrolled right.
@@ -56,6 +57,10 @@ public:
         int left = 0;
     };
     [[nodiscard]] ScrollPlace Scrolled() const;
+    /// How many rows fit wholly on screen, at least one.
+    [[nodiscard]] int RowsOnScreen() const;
+    /// Where `row` shows on the screen, as wide as the list shows it (clipped to the list).
+    [[nodiscard]] ScreenRect RowOnScreen(int row) const;
     /// Scrolls back to `place`, as near as the rows and columns now allow.
     void ScrollTo(const ScrollPlace& place);
 
@@ -74,6 +79,12 @@ public:
     /// Called before the list copies rows, so that the program can make sure what the model
     /// reads is still there.
     std::function<void()> BeforeCopy;
+
+    /// How the context menu shows each command; without it every command shows enabled.
+    std::function<ListCommandState(ListCommand)> CommandState;
+    [[nodiscard]] ListCommandState StateOf(ListCommand command) const {
+        return CommandState ? CommandState(command) : ListCommandState{};
+    }
 
     /// The window system's side, for the platform layer and its tests.
     [[nodiscard]] backend::ListWindow& Window() const { return window_; }
@@ -145,8 +156,8 @@ inline int TListItems::Count() const {
 }
 
 /// Carries out `command` given to `list` (a backend's ListWindow): the list itself copies
-/// (`copy(withCaptions)`) and fits (`fitAllColumns()`); every other command goes to `view`'s
-/// OnCommand.
+/// (`copy(withCaptions)`), fits (`fitAllColumns()`) and edits the selected row's caption
+/// (`editCaption()`); every other command goes to `view`'s OnCommand.
 template <typename List> void carryOut(List& list, TListView& view, ListCommand command) {
     switch (command) {
     case ListCommand::Copy:
@@ -156,6 +167,9 @@ template <typename List> void carryOut(List& list, TListView& view, ListCommand 
         break;
     case ListCommand::FitAllColumns:
         list.fitAllColumns();
+        break;
+    case ListCommand::EditCaption:
+        list.editCaption();
         break;
     default:
         if (view.OnCommand) view.OnCommand(command);

@@ -1,6 +1,7 @@
 // The list's rules, written once for both windows, checked against the model alone.
 #include "log_view/log_list_model.h"
 #include "log_view/window_caption.h"
+#include "platform/dialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -453,7 +454,7 @@ TEST(WindowCaption, IsTheTitleWithASuffixPerSpecialStateInAFixedOrder) {
     TableState stopped;
     stopped.stopped = TableState::Stopped{41, 2'338'331};
     TableState filtered;
-    filtered.filter = TableState::Filter{"VALVE-B", 12'345, 4'777'958};
+    filtered.filter = TableState::Filter{"VALVE-B", 12'345, 4'777'958, "", false};
     TableState all = stopped;
     all.filter = filtered.filter;
     all.following = true;
@@ -461,11 +462,21 @@ TEST(WindowCaption, IsTheTitleWithASuffixPerSpecialStateInAFixedOrder) {
     following.following = true;
     TableState longFilter;
     longFilter.filter =
-        TableState::Filter{"a filter text of more than thirty-two characters", 0, 1000};
+        TableState::Filter{"a filter text of more than thirty-two characters", 0, 1000, "", false};
     TableState exactFilter;
-    exactFilter.filter = TableState::Filter{std::string(31, 'x') + "\xC3\xA9", 1, 1};
+    exactFilter.filter = TableState::Filter{std::string(31, 'x') + "\xC3\xA9", 1, 1, "", false};
+    TableState inverted;
+    inverted.filter = TableState::Filter{"pressure", 8, 12, "", true};
+    TableState oneColumn;
+    oneColumn.filter = TableState::Filter{"pressure", 8, 12, "Sensor (s01)", false};
+    TableState invertedOneColumn;
+    invertedOneColumn.filter = TableState::Filter{"pressure", 8, 12, "Sensor (s01)", true};
+    TableState longColumn;
+    longColumn.filter =
+        TableState::Filter{"x", 1, 2, "a column caption of more than thirty-two characters", true};
     TableState longUtf8Filter;
-    longUtf8Filter.filter = TableState::Filter{std::string(31, 'x') + "\xC3\xA9\xC3\xA9", 1, 1};
+    longUtf8Filter.filter =
+        TableState::Filter{std::string(31, 'x') + "\xC3\xA9\xC3\xA9", 1, 1, "", false};
     struct Case {
         const char* name;
         TableState state;
@@ -486,6 +497,13 @@ TEST(WindowCaption, IsTheTitleWithASuffixPerSpecialStateInAFixedOrder) {
          title + " [a filter text of more than thir\xE2\x80\xA6: 0 of 1,000 rows]"},
         {"a filter text of exactly the most characters", exactFilter, comma,
          title + " [" + std::string(31, 'x') + "\xC3\xA9: 1 of 1 rows]"},
+        {"an inverted filter", inverted, comma, title + " [not pressure: 8 of 12 rows]"},
+        {"a filter on one column", oneColumn, comma,
+         title + " [pressure in Sensor (s01): 8 of 12 rows]"},
+        {"an inverted filter on one column", invertedOneColumn, comma,
+         title + " [not pressure in Sensor (s01): 8 of 12 rows]"},
+        {"a long column caption", longColumn, comma,
+         title + " [not x in a column caption of more than t\xE2\x80\xA6: 1 of 2 rows]"},
         {"cut between characters, not bytes", longUtf8Filter, comma,
          title + " [" + std::string(31, 'x') + "\xE2\x80\xA6: 1 of 1 rows]"},
     };
@@ -729,6 +747,43 @@ TEST_F(FindTest, AFilterShowsTheMatchingRowsOrTheOthersAndFindSeesOnlyThose) {
     // Given up, the filter leaves what was shown.
     EXPECT_FALSE(model.filter({"pump", false, -1}, false, [](double) { return true; }));
     EXPECT_EQ(model.rowCount(), 1);
+}
+
+TEST(FindWindowPlace, LeavesTheFoundRowInSightMovingTheLeastWithinTheScreen) {
+    const ScreenRect screen{0, 0, 1280, 1000};
+    const ScreenRect window{400, 300, 800, 450}; // 400 by 150
+    struct Case {
+        const char* name;
+        ScreenRect keep;
+        ScreenRect workArea;
+        ScreenRect placed;
+    };
+    const Case cases[] = {
+        {"a row it does not cover", {0, 500, 1280, 520}, screen, window},
+        {"a row it does not cover, touching it", {0, 450, 1280, 470}, screen, window},
+        {"a row near its top: below it", {0, 310, 1280, 330}, screen, {400, 330, 800, 480}},
+        {"a row near its bottom: above it", {0, 420, 1280, 440}, screen, {400, 270, 800, 420}},
+        {"no room above: below, though further",
+         {0, 420, 1280, 440},
+         {0, 280, 1280, 1000},
+         {400, 440, 800, 590}},
+        {"no room below: above, though further",
+         {0, 310, 1280, 330},
+         {0, 0, 1280, 450},
+         {400, 160, 800, 310}},
+        {"room on neither side: the larger, on the screen",
+         {0, 100, 1280, 400},
+         {0, 0, 1280, 480},
+         {400, 0, 800, 150}},
+        {"a window partly off the screen comes back on it",
+         {0, 310, 1280, 330},
+         {0, 0, 700, 1000},
+         {300, 330, 700, 480}},
+    };
+    for (const Case& c : cases) {
+        const ScreenRect placed = placedClearOf(window, c.keep, c.workArea);
+        EXPECT_EQ(placed, c.placed) << c.name << ": " << placed.left << "," << placed.top;
+    }
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace quillet {
@@ -112,7 +113,20 @@ void TFindWindow::SetNote(std::string_view note) {
     window_->setNote(fromUtf8(note));
 }
 
-std::optional<long long> AskRowNumber(TForm& owner) {
+void TFindWindow::KeepClearOf(const ScreenRect& area) {
+    if (!window_->isVisible()) return;
+    const QRect frame = window_->frameGeometry();
+    const QScreen* screen = window_->screen();
+    const QRect work = screen != nullptr ? screen->availableGeometry() : frame;
+    const ScreenRect placed = placedClearOf(
+        {frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()},
+        area, {work.left(), work.top(), work.left() + work.width(), work.top() + work.height()});
+    // A window's position is its frame's.
+    if (placed.left != frame.left() || placed.top != frame.top())
+        window_->move(placed.left, placed.top);
+}
+
+std::optional<long long> AskRowNumber(TForm& owner, const std::function<bool(long long)>& take) {
     QDialog dialog(&owner.Window());
     dialog.setWindowTitle(QObject::tr("Go To Row"));
     auto* number = new QLineEdit(&dialog);
@@ -121,7 +135,22 @@ std::optional<long long> AskRowNumber(TForm& owner) {
     auto* label = new QLabel(QObject::tr("&Row number:"), &dialog);
     label->setBuddy(number);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    std::optional<long long> taken;
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
+        bool ok = false;
+        const long long row = number->text().toLongLong(&ok);
+        if (!ok) {
+            dialog.reject();
+            return;
+        }
+        if (!take(row)) {
+            number->selectAll();
+            number->setFocus();
+            return;
+        }
+        taken = row;
+        dialog.accept();
+    });
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     auto* layout = new QVBoxLayout(&dialog);
     layout->addWidget(label);
@@ -129,9 +158,7 @@ std::optional<long long> AskRowNumber(TForm& owner) {
     layout->addWidget(buttons);
     const backend::ModalDialogScope shown;
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    bool ok = false;
-    const long long row = number->text().toLongLong(&ok);
-    return ok ? std::optional<long long>(row) : std::nullopt;
+    return taken;
 }
 
 std::optional<FilterRequest> AskFilter(TForm& owner, const std::vector<std::string>& captions,

@@ -40,6 +40,19 @@ TListView::ScrollPlace TListView::Scrolled() const {
     return {window_.verticalScrollBar()->value(), window_.horizontalScrollBar()->value()};
 }
 
+int TListView::RowsOnScreen() const {
+    return window_.rowsOnScreen();
+}
+
+ScreenRect TListView::RowOnScreen(int row) const {
+    const QWidget& rows = *window_.viewport();
+    const QRect line(0, (row - window_.verticalScrollBar()->value()) * window_.rowHeight(),
+                     rows.width(), window_.rowHeight());
+    const QRect shown = line & rows.rect();
+    const QPoint at = rows.mapToGlobal(shown.topLeft());
+    return {at.x(), at.y(), at.x() + shown.width(), at.y() + shown.height()};
+}
+
 void TListView::ScrollTo(const ScrollPlace& place) {
     window_.verticalScrollBar()->setValue(place.topRow);
     window_.horizontalScrollBar()->setValue(place.left);

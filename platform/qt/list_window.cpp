@@ -117,7 +117,12 @@ ListWindow::ListWindow(QWidget* parent)
         showModelWidths();
     });
     connect(model_, &QAbstractItemModel::columnsInserted, this, [this] { showModelWidths(); });
-    connect(model_, &QAbstractItemModel::rowsInserted, this, [this] { keepLeastWidths(); });
+    // The scroll range follows at once, not at the next layout: a row just appended can be
+    // scrolled to before the event loop runs again, as following the log does.
+    connect(model_, &QAbstractItemModel::rowsInserted, this, [this] {
+        keepLeastWidths();
+        updateGeometries();
+    });
 
     setHorizontalScrollMode(ScrollPerPixel);
     setVerticalScrollMode(ScrollPerItem);
@@ -348,9 +353,11 @@ void ListWindow::paintEvent(QPaintEvent* event) {
             const QModelIndex index = model_->index(row, column);
             option.rect = visualRect(index);
             option.state = plain;
-            if (selection->isSelected(index)) option.state |= QStyle::State_Selected;
-            if ((index == current && hasFocus()) || (row == markedRow_ && column == markedColumn_))
-                option.state |= QStyle::State_HasFocus;
+            const bool marked = row == markedRow_ && column == markedColumn_;
+            // The cell a find marked shows in the selection's colours too, beside the row's
+            // highlighted first cell, so that the match is seen wherever it lies in the row.
+            if (selection->isSelected(index) || marked) option.state |= QStyle::State_Selected;
+            if ((index == current && hasFocus()) || marked) option.state |= QStyle::State_HasFocus;
             itemDelegateForIndex(index)->paint(&painter, option, index);
         }
     }
@@ -446,6 +453,10 @@ void ListWindow::copy(bool withCaptions) const {
     if (!text.empty()) QGuiApplication::clipboard()->setText(qText(text));
 }
 
+void ListWindow::editCaption() {
+    if (const int row = selectedRow(); row >= 0) edit(model_->index(row, 0));
+}
+
 namespace {
 
 /// The command of a key, if it is one: the keys are bound here, not through the platform's
@@ -529,6 +540,13 @@ int ListWindow::selectedRow() const {
 }
 
 void ListWindow::selectRow(int row, int column) {
+    if (row == -1) {
+        selectionModel()->clear();
+        markedRow_ = -1;
+        markedColumn_ = -1;
+        viewport()->update();
+        return;
+    }
     if (row < 0 || row >= model_->rowCount()) return;
     const QModelIndex index = model_->index(row, 0);
     setCurrentIndex(index);
@@ -558,6 +576,12 @@ void ListWindow::showCommandMenu(const QPoint& at) {
             QString::fromUtf8(entry.text.data(), static_cast<qsizetype>(entry.text.size())) +
             u'\t' +
             QString::fromUtf8(entry.keys.data(), static_cast<qsizetype>(entry.keys.size())));
+        const ListCommandState state = facade_.StateOf(entry.command);
+        action->setEnabled(state.enabled);
+        if (state.on) {
+            action->setCheckable(true);
+            action->setChecked(*state.on);
+        }
         const ListCommand command = entry.command;
         connect(action, &QAction::triggered, this, [this, command] { giveCommand(command); });
     }
@@ -565,14 +589,17 @@ void ListWindow::showCommandMenu(const QPoint& at) {
 }
 
 void ListWindow::contextMenuEvent(QContextMenuEvent* event) {
-    QPoint at = event->pos();
     if (event->reason() == QContextMenuEvent::Keyboard) {
         // From the keyboard: at the selected row's first cell, or the list's corner.
         const QModelIndex current = currentIndex();
-        at = current.isValid() ? visualRect(current).center() : QPoint(0, 0);
-    } else {
-        at = viewport()->mapFrom(this, at);
+        showCommandMenu(current.isValid() ? visualRect(current).center() : QPoint(0, 0));
+        return;
     }
+    // A click reaches the view through its viewport, in the viewport's coordinates. The menu
+    // is for the row under the pointer, as in other lists.
+    const QPoint at = event->pos();
+    if (const QModelIndex under = indexAt(at); under.isValid() && under.row() != selectedRow())
+        selectRow(under.row(), -1);
     showCommandMenu(at);
 }
 

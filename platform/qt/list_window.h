@@ -68,6 +68,8 @@ public:
     void fitColumns(const std::vector<int>& columns);
     /// Copies the selected row's line, with the captions' line first when `withCaptions`.
     void copy(bool withCaptions) const;
+    /// Opens the editor on the selected row's caption, as F2 does.
+    void editCaption();
 
     /// Carries out `command`: copying and fitting here, anything else by the facade's
     /// OnCommand.
@@ -75,8 +77,10 @@ public:
     /// The selected row, or -1.
     [[nodiscard]] int selectedRow() const;
     /// Selects `row`, scrolls it and `column` into view and marks that cell until the
-    /// selection moves.
+    /// selection moves; -1 selects none.
     void selectRow(int row, int column);
+    /// Rows that fit wholly in the viewport, at least one.
+    [[nodiscard]] int rowsOnScreen() const { return pageRows(); }
     /// The cell selectRow marked, or an invalid index.
     [[nodiscard]] QModelIndex markedCell() const;
     /// Opens the context menu of every command at `at` (in the viewport).

@@ -94,6 +94,7 @@ private:
 constexpr WORD kRowNumber = 100;
 
 struct GoToState {
+    const std::function<bool(long long)>* take;
     std::optional<long long> row;
 };
 
@@ -107,7 +108,17 @@ INT_PTR CALLBACK goToProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM 
         auto& state = *reinterpret_cast<GoToState*>(GetWindowLongPtrW(dialog, DWLP_USER));
         if (LOWORD(wParam) == kOk) {
             const std::wstring typed = itemText(dialog, kRowNumber);
-            if (!typed.empty()) state.row = std::wcstoll(typed.c_str(), nullptr, 10);
+            if (!typed.empty()) {
+                const long long row = std::wcstoll(typed.c_str(), nullptr, 10);
+                if (!(*state.take)(row)) {
+                    // Refused, and told why: the dialog stays with the number selected.
+                    const HWND field = GetDlgItem(dialog, kRowNumber);
+                    SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(field), TRUE);
+                    SendMessageW(field, EM_SETSEL, 0, -1);
+                    return TRUE;
+                }
+                state.row = row;
+            }
         }
         EndDialog(dialog, LOWORD(wParam));
         return TRUE;
@@ -173,14 +184,14 @@ INT_PTR CALLBACK filterProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
 
 } // namespace
 
-std::optional<long long> AskRowNumber(TForm& owner) {
+std::optional<long long> AskRowNumber(TForm& owner, const std::function<bool(long long)>& take) {
     DialogTemplate design(L"Go To Row", 160, 62);
     design.add(kStatic, SS_LEFT, 7, 7, 146, 9, 0xFFFF, L"&Row number:");
     design.add(kEdit, ES_NUMBER | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 7, 18, 146, 13,
                kRowNumber);
     design.add(kButton, BS_DEFPUSHBUTTON | WS_TABSTOP, 49, 40, 50, 14, kOk, L"OK");
     design.add(kButton, BS_PUSHBUTTON | WS_TABSTOP, 103, 40, 50, 14, IDCANCEL, L"Cancel");
-    GoToState state;
+    GoToState state{&take, std::nullopt};
     const backend::ModalDialogScope shown;
     DialogBoxIndirectParamW(GetModuleHandleW(nullptr), design.get(), owner.Window().handle(),
                             goToProcedure, reinterpret_cast<LPARAM>(&state));

@@ -118,4 +118,21 @@ void TFindWindow::SetNote(std::string_view note) {
     window_->setNote(note);
 }
 
+void TFindWindow::KeepClearOf(const ScreenRect& area) {
+    const HWND dialog = window_->handle();
+    if (dialog == nullptr || !IsWindowVisible(dialog)) return;
+    RECT frame{};
+    GetWindowRect(dialog, &frame);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    RECT work = frame;
+    if (GetMonitorInfoW(MonitorFromWindow(dialog, MONITOR_DEFAULTTONEAREST), &monitor))
+        work = monitor.rcWork;
+    const ScreenRect placed = placedClearOf({frame.left, frame.top, frame.right, frame.bottom},
+                                            area, {work.left, work.top, work.right, work.bottom});
+    if (placed.left != frame.left || placed.top != frame.top)
+        SetWindowPos(dialog, nullptr, placed.left, placed.top, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 } // namespace quillet

@@ -3,6 +3,8 @@
 
 #include "platform/win32/list_window.h"
 
+#include <algorithm>
+
 namespace quillet {
 
 void TListView::SetModel(ListModel* model) {
@@ -36,6 +38,22 @@ void TListView::SelectRow(int row, int column) {
 
 TListView::ScrollPlace TListView::Scrolled() const {
     return window_.scrolled();
+}
+
+int TListView::RowsOnScreen() const {
+    return std::max(1, ListView_GetCountPerPage(window_.handle()));
+}
+
+ScreenRect TListView::RowOnScreen(int row) const {
+    const HWND list = window_.handle();
+    RECT line{};
+    RECT client{};
+    ListView_GetItemRect(list, row, &line, LVIR_BOUNDS);
+    GetClientRect(list, &client);
+    RECT shown{};
+    IntersectRect(&shown, &line, &client);
+    MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&shown), 2);
+    return {shown.left, shown.top, shown.right, shown.bottom};
 }
 
 void TListView::ScrollTo(const ScrollPlace& place) {

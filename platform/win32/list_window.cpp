@@ -215,6 +215,27 @@ LRESULT CALLBACK ListWindow::listProcedure(HWND window, UINT message, WPARAM wPa
             return 0;
         } else if (message == WM_MOUSEMOVE) {
             list.followMouse(window, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        } else if (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN) {
+            // Without full-row select the control takes a click beside a row's first cell for
+            // one on nothing and clears the selection: the row under the pointer is selected
+            // here instead, and a right click opens the menu for it when the button comes up.
+            const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            LVHITTESTINFO hit{};
+            hit.pt = at;
+            const bool onRow = ListView_SubItemHitTest(window, &hit) >= 0 && hit.iItem >= 0;
+            const bool onFirstCell = onRow && hit.iSubItem == 0 && (hit.flags & LVHT_ONITEM) != 0;
+            if (onRow && (message == WM_RBUTTONDOWN || !onFirstCell)) {
+                SetFocus(window);
+                if (list.selectedRow() != hit.iItem) list.selectRow(hit.iItem, -1);
+                list.rightClicked_ = message == WM_RBUTTONDOWN;
+                return 0;
+            }
+        } else if (message == WM_RBUTTONUP && list.rightClicked_) {
+            list.rightClicked_ = false;
+            POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            ClientToScreen(window, &at);
+            list.showCommandMenu(at);
+            return 0;
         } else if (message == WM_CONTEXTMENU) {
             POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
             if (at.x == -1 && at.y == -1) {
@@ -228,6 +249,9 @@ LRESULT CALLBACK ListWindow::listProcedure(HWND window, UINT message, WPARAM wPa
             }
             list.showCommandMenu(at);
             return 0;
+        } else if ((message == WM_SETFOCUS || message == WM_KILLFOCUS) && list.markedRow_ >= 0) {
+            // The marked cell's colours follow the focus, as the selection's do.
+            InvalidateRect(window, nullptr, FALSE);
         } else if (message == WM_NCDESTROY) {
             RemoveWindowSubclass(window, &ListWindow::listProcedure, 0);
             list.window_ = nullptr;
@@ -391,6 +415,13 @@ void ListWindow::giveCommand(ListCommand command) {
 }
 
 void ListWindow::selectRow(int row, int column) {
+    if (row == -1) {
+        ListView_SetItemState(window_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+        markedRow_ = -1;
+        markedColumn_ = -1;
+        InvalidateRect(window_, nullptr, FALSE);
+        return;
+    }
     if (model_ == nullptr || row < 0 || row >= model_->rowCount()) return;
     ListView_SetItemState(window_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
     ListView_SetItemState(window_, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
@@ -407,8 +438,9 @@ void ListWindow::selectRow(int row, int column) {
         if (cell.left - dx < client.left) dx = cell.left - client.left;
         if (dx != 0) ListView_Scroll(window_, dx, 0);
     }
-    markedRow_ = row;
-    markedColumn_ = column;
+    // Only a cell is marked: a row selected alone is the control's to draw.
+    markedRow_ = column >= 0 ? row : -1;
+    markedColumn_ = column >= 0 ? column : -1;
     InvalidateRect(window_, nullptr, FALSE);
 }
 
@@ -418,7 +450,11 @@ std::optional<ListCommand> ListWindow::showCommandMenu(POINT at, bool run) {
     for (const ListCommandEntry& entry : kListCommands) {
         if (startsMenuGroup(entry.command)) AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
         const std::wstring text = utf8ToWide(entry.text) + L"\t" + utf8ToWide(entry.keys);
-        AppendMenuW(menu, MF_STRING, commandId(entry.command), text.c_str());
+        const ListCommandState state = view_.StateOf(entry.command);
+        UINT flags = MF_STRING;
+        if (!state.enabled) flags |= MF_GRAYED;
+        if (state.on && *state.on) flags |= MF_CHECKED;
+        AppendMenuW(menu, flags, commandId(entry.command), text.c_str());
     }
     const auto chosen = static_cast<WORD>(TrackPopupMenu(
         menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, 0, window_, nullptr));
@@ -432,25 +468,41 @@ std::optional<ListCommand> ListWindow::showCommandMenu(POINT at, bool run) {
 }
 
 LRESULT ListWindow::customDraw(NMLVCUSTOMDRAW& draw) const {
-    switch (draw.nmcd.dwDrawStage) {
-    case CDDS_PREPAINT:
-        return markedRow_ >= 0 ? CDRF_NOTIFYITEMDRAW : CDRF_DODEFAULT;
-    case CDDS_ITEMPREPAINT:
-        return static_cast<int>(draw.nmcd.dwItemSpec) == markedRow_ ? CDRF_NOTIFYPOSTPAINT
-                                                                    : CDRF_DODEFAULT;
-    case CDDS_ITEMPOSTPAINT: {
-        // The found cell's frame, drawn over what the control drew.
-        RECT cell{};
-        if (markedColumn_ >= 0 &&
-            ListView_GetSubItemRect(window_, markedRow_, markedColumn_, LVIR_BOUNDS, &cell)) {
-            if (markedColumn_ == 0) cell.right = cell.left + ListView_GetColumnWidth(window_, 0);
-            DrawFocusRect(draw.nmcd.hdc, &cell);
+    // The found cell is drawn over what the control drew once it is done: asking for each
+    // item's drawing instead makes wine's control highlight every cell of the selected row.
+    if (draw.nmcd.dwDrawStage == CDDS_PREPAINT)
+        return markedRow_ >= 0 ? CDRF_NOTIFYPOSTPAINT : CDRF_DODEFAULT;
+    if (draw.nmcd.dwDrawStage != CDDS_POSTPAINT || markedRow_ < 0) return CDRF_DODEFAULT;
+    RECT cell{};
+    if (!ListView_GetSubItemRect(window_, markedRow_, markedColumn_, LVIR_BOUNDS, &cell))
+        return CDRF_DODEFAULT;
+    const HDC dc = draw.nmcd.hdc;
+    if (markedColumn_ == 0) {
+        cell.right = cell.left + ListView_GetColumnWidth(window_, 0);
+    } else if (model_ != nullptr && markedRow_ < model_->rowCount()) {
+        // In the selection's colours as the control draws them now, so that the match is seen
+        // wherever it lies in the row, beside the first cell the control highlights itself.
+        RECT inside = cell;
+        if (design_.gridLines) {
+            inside.right -= 1;
+            inside.bottom -= 1;
         }
-        return CDRF_DODEFAULT;
+        const bool focused = GetFocus() == window_;
+        FillRect(dc, &inside, GetSysColorBrush(focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
+        const std::wstring text = utf8ToWide(model_->text(markedRow_, markedColumn_));
+        const auto font = reinterpret_cast<HFONT>(SendMessageW(window_, WM_GETFONT, 0, 0));
+        const HGDIOBJ before = SelectObject(dc, font);
+        SetTextColor(dc, GetSysColor(focused ? COLOR_HIGHLIGHTTEXT : COLOR_BTNTEXT));
+        SetBkMode(dc, TRANSPARENT);
+        RECT area = inside;
+        area.left += scaled(kTextPadding / 2, dpi_);
+        area.right -= scaled(kTextPadding / 2, dpi_);
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &area,
+                  DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+        SelectObject(dc, before);
     }
-    default:
-        return CDRF_DODEFAULT;
-    }
+    DrawFocusRect(dc, &cell);
+    return CDRF_DODEFAULT;
 }
 
 void ListWindow::showText(NMLVDISPINFOW& request) {
@@ -498,6 +550,13 @@ void ListWindow::onKey(WORD key) {
         int row = selectedRow();
         if (row < 0) row = ListView_GetNextItem(window_, -1, LVNI_FOCUSED);
         if (row >= 0) ListView_EditLabel(window_, row);
+    }
+}
+
+void ListWindow::editCaption() {
+    if (const int row = selectedRow(); row >= 0 && !design_.readOnly) {
+        SetFocus(window_);
+        ListView_EditLabel(window_, row);
     }
 }
 

@@ -64,6 +64,8 @@ public:
 
     /// Copies the selected row's line, with the captions' line first when `withCaptions`.
     void copy(bool withCaptions) const;
+    /// Opens the editor on the selected row's caption, as F2 does.
+    void editCaption();
     /// What copying puts on the clipboard now (the selected row, with the captions' line first
     /// when `withCaptions`), as it is put there.
     [[nodiscard]] std::wstring copiedText(bool withCaptions) const;
@@ -81,8 +83,8 @@ public:
 
     /// The selected row, or -1.
     [[nodiscard]] int selectedRow() const;
-    /// Selects `row`, scrolls it and `column` into view and marks that cell with a focus frame
-    /// until the selection moves.
+    /// Selects `row`, scrolls it and `column` into view and marks that cell until the selection
+    /// moves; -1 selects none.
     void selectRow(int row, int column);
     [[nodiscard]] TListView::ScrollPlace scrolled() const;
     void scrollTo(const TListView::ScrollPlace& place);
@@ -133,6 +135,8 @@ private:
     int markedRow_ = -1;
     int markedColumn_ = -1;
     int tipRow_ = -1;
+    /// A right click on a row was taken here: its button's coming up opens the menu.
+    bool rightClicked_ = false;
     int tipColumn_ = -2;
     // The texts last handed to the control and the tip, which copy them before they ask again.
     std::wstring shownText_;

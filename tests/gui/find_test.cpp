@@ -17,7 +17,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHeaderView>
@@ -62,6 +64,18 @@ void answerDialog(const std::function<void(QDialog&)>& answer) {
         answer(*dialog);
     });
     poll->start(10);
+}
+
+/// Types `number` in the Go To dialog and presses OK; when the dialog refuses it and stays, with
+/// the number selected for another, cancels it and returns false.
+bool typeRowNumber(QDialog& dialog, const QString& number) {
+    auto* field = dialog.findChild<QLineEdit*>();
+    field->setText(number);
+    dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    if (!dialog.isVisible()) return true;
+    EXPECT_EQ(field->selectedText(), number) << "the refused number is selected";
+    dialog.reject();
+    return false;
 }
 
 class FindTest : public ViewerTest {
@@ -121,19 +135,81 @@ TEST_F(FindTest, FindNextGoesRoundTheEndOnceAndSaysWhenNothingMatches) {
     EXPECT_EQ(run.boxes[0].caption, kTitle);
 }
 
+TEST_F(FindTest, TheMatchShowsInTheSelectionsColoursBesideTheHighlightedFirstCell) {
+    const ViewerRun run = runViewer([](TMainForm& form) {
+        backend::ListWindow& list = form.List->Window();
+        list.setFocus();
+        form.Commands().findNext(FindRequest{"pump", false, true});
+        ASSERT_EQ(form.List->SelectedRow(), 2);
+        const QImage shown = list.viewport()->grab().toImage();
+        // Beside the texts, at the top of each cell.
+        const auto background = [&](int row, int column) {
+            const QRect cell = list.visualRect(list.Model().index(row, column));
+            return shown.pixelColor(cell.right() - 3, cell.top() + 2);
+        };
+        // The style shades a selection a little by where it lies.
+        const auto near = [](const QColor& one, const QColor& other) {
+            return std::abs(one.red() - other.red()) < 12 &&
+                   std::abs(one.green() - other.green()) < 12 &&
+                   std::abs(one.blue() - other.blue()) < 12;
+        };
+        EXPECT_FALSE(near(background(2, 0), background(1, 0)))
+            << "the first cell shows the selection";
+        EXPECT_TRUE(near(background(2, 1), background(2, 0))) << "the match in the same colours";
+        EXPECT_EQ(background(2, 2), background(1, 2)) << "the rest of the row as it was";
+        // Gone once the selection moves on.
+        QTest::keyClick(&list, Qt::Key_Down);
+        const QImage after = list.viewport()->grab().toImage();
+        const QRect cell = list.visualRect(list.Model().index(2, 1));
+        EXPECT_EQ(after.pixelColor(cell.right() - 3, cell.top() + 2), background(1, 1));
+    });
+    EXPECT_EQ(run.status, 0);
+}
+
+TEST_F(FindTest, TheFindWindowMovesOffTheRowFound) {
+    const ViewerRun run = runViewer([](TMainForm& form) {
+        backend::ListWindow& list = form.List->Window();
+        list.setFocus();
+        QTest::keyClick(&list, Qt::Key_F, Qt::ControlModifier);
+        ASSERT_NE(form.Commands().findWindow(), nullptr);
+        backend::FindDialog& window = form.Commands().findWindow()->Window();
+        const auto covers = [&](const ScreenRect& row) {
+            const QRect frame = window.frameGeometry();
+            return frame.left() < row.right && row.left < frame.left() + frame.width() &&
+                   frame.top() < row.bottom && row.top < frame.top() + frame.height();
+        };
+        // Over the row the text is in, as a dialog centred on the window can be.
+        const ScreenRect row = form.List->RowOnScreen(2);
+        ASSERT_GT(row.bottom, row.top);
+        window.move(row.left + 20, row.top - 10);
+        ASSERT_TRUE(covers(row));
+        window.textField().setText("pump");
+        QTest::mouseClick(&window.findNextButton(), Qt::LeftButton);
+        ASSERT_EQ(form.List->SelectedRow(), 2);
+        EXPECT_FALSE(covers(form.List->RowOnScreen(2))) << "the row found shows";
+        EXPECT_TRUE(window.isVisible());
+    });
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.boxes.empty());
+}
+
 TEST_F(FindTest, GoToTakesARowsOwnNumberAndSaysWhereNumbersRun) {
     const ViewerRun run = runViewer([](TMainForm& form) {
         backend::ListWindow& list = form.List->Window();
         list.setFocus();
         form.List->Items()[1].SetCaption("renamed");
+        QStringList refused;
         for (const char* typed : {"2", "7", "6"}) {
-            answerDialog([typed](QDialog& dialog) {
-                dialog.findChild<QLineEdit*>()->setText(typed);
-                dialog.accept();
+            answerDialog([&refused, typed](QDialog& dialog) {
+                if (!typeRowNumber(dialog, typed)) refused << typed;
             });
             QTest::keyClick(&list, Qt::Key_G, Qt::ControlModifier);
+            if (QString(typed) == "7") {
+                EXPECT_EQ(form.List->SelectedRow(), 1) << "row 7 does not exist";
+            }
         }
-        EXPECT_EQ(form.List->SelectedRow(), 5) << "row 7 does not exist: the selection stayed";
+        EXPECT_EQ(refused, QStringList{"7"});
+        EXPECT_EQ(form.List->SelectedRow(), 5);
         answerDialog([](QDialog& dialog) { dialog.reject(); });
         QTest::keyClick(&list, Qt::Key_G, Qt::ControlModifier);
         EXPECT_EQ(form.List->SelectedRow(), 5);
@@ -166,11 +242,10 @@ TEST_F(FindTest, AFilterShowsTheMatchingRowsWithTheirNumbersAndNamesItselfInTheC
         EXPECT_EQ(table->tableInterface()->rowCount(), 3);
         EXPECT_EQ(table->tableInterface()->cellAt(2, 0)->text(QAccessible::Name), "5");
         // Go To finds a hidden row hidden.
-        answerDialog([](QDialog& dialog) {
-            dialog.findChild<QLineEdit*>()->setText("1");
-            dialog.accept();
-        });
+        bool taken = true;
+        answerDialog([&taken](QDialog& dialog) { taken = typeRowNumber(dialog, "1"); });
         QTest::keyClick(&list, Qt::Key_G, Qt::ControlModifier);
+        EXPECT_FALSE(taken);
         // Off, and on again with the last text.
         QTest::keyClick(&list, Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
         EXPECT_EQ(form.List->Items().Count(), 6);
@@ -189,32 +264,89 @@ TEST_F(FindTest, AFilterShowsTheMatchingRowsWithTheirNumbersAndNamesItselfInTheC
         QTest::keyClick(&list, Qt::Key_L, Qt::ControlModifier);
         ASSERT_EQ(form.List->Items().Count(), 3);
         EXPECT_EQ(form.List->Items()[1].Caption(), "3");
+        EXPECT_EQ(window.windowTitle(), kTitle + " [not valve-b in Sensor (s01): 3 of 6 rows]");
     });
     EXPECT_EQ(run.status, 0);
     ASSERT_EQ(run.boxes.size(), 1u);
     EXPECT_EQ(run.boxes[0].text, "Row 1 is hidden by the filter.");
 }
 
-TEST_F(FindTest, TheContextMenuListsEveryCommandWithItsKey) {
+/// The context menu's entries as the user sees them when `open` opens it: each text, and
+/// whether it is greyed and checked ("-" greyed, "+" checked).
+QStringList menuSeen(const std::function<void()>& open) {
+    QStringList seen;
+    QTimer::singleShot(50, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr) return;
+        for (const QAction* action : menu->actions()) {
+            if (action->isSeparator()) continue;
+            QString entry = action->text();
+            if (!action->isEnabled()) entry += " -";
+            if (action->isChecked()) entry += " +";
+            seen << entry;
+        }
+        menu->close();
+    });
+    open();
+    return seen;
+}
+
+TEST_F(FindTest, TheContextMenuListsEveryCommandWithItsKeyAndItsState) {
     const ViewerRun run = runViewer([](TMainForm& form) {
         backend::ListWindow& list = form.List->Window();
-        QStringList seen;
-        QTimer::singleShot(50, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (menu == nullptr) return;
-            for (const QAction* action : menu->actions()) {
-                if (!action->isSeparator()) seen << action->text();
-            }
-            menu->close();
-        });
         list.setFocus();
-        QTest::keyClick(&list, Qt::Key_F10, Qt::ShiftModifier);
-        EXPECT_EQ(seen,
-                  (QStringList{"Copy\tCtrl+C", "Copy with captions\tCtrl+Shift+C",
-                               "Find\u2026\tCtrl+F", "Find next\tF3", "Find previous\tShift+F3",
-                               "Go to row\u2026\tCtrl+G", "Filter\u2026\tCtrl+L",
-                               "Filter on/off\tCtrl+Shift+L", "Fit all columns\tCtrl+Num+",
-                               "Reload\tF5", "Open\u2026\tCtrl+O", "Follow\tCtrl+T"}));
+        const auto fromKeyboard = [&] { QTest::keyClick(&list, Qt::Key_F10, Qt::ShiftModifier); };
+        // Nothing selected, nothing looked for, no filter yet, not following.
+        EXPECT_EQ(
+            menuSeen(fromKeyboard),
+            (QStringList{"Copy\tCtrl+C -", "Copy with captions\tCtrl+Shift+C", "Edit caption\tF2 -",
+                         "Find\u2026\tCtrl+F", "Find next\tF3 -", "Find previous\tShift+F3 -",
+                         "Go to row\u2026\tCtrl+G", "Filter\u2026\tCtrl+L",
+                         "Filter on/off\tCtrl+Shift+L -", "Fit all columns\tCtrl+Num+",
+                         "Reload\tF5", "Open\u2026\tCtrl+O", "Follow\tCtrl+T"}));
+
+        // A right click selects the row under the pointer first.
+        const QPoint onRow = list.visualRect(list.Model().index(2, 1)).center();
+        const auto rightClick = [&] {
+            QContextMenuEvent click(QContextMenuEvent::Mouse, onRow,
+                                    list.viewport()->mapToGlobal(onRow));
+            QApplication::sendEvent(list.viewport(), &click);
+        };
+        form.Commands().findNext(FindRequest{"pump", false, true});
+        form.Commands().applyFilter(FilterRequest{"VALVE", -1, false, false});
+        EXPECT_EQ(form.List->SelectedRow(), -1) << "the row found is hidden by the filter";
+        form.Live().toggleFollowing();
+        const QStringList seen = menuSeen(rightClick);
+        EXPECT_EQ(form.List->SelectedRow(), 2);
+        ASSERT_EQ(seen.size(), 13);
+        EXPECT_EQ(seen[0], "Copy\tCtrl+C");
+        EXPECT_EQ(seen[2], "Edit caption\tF2");
+        EXPECT_EQ(seen[4], "Find next\tF3");
+        EXPECT_EQ(seen[8], "Filter on/off\tCtrl+Shift+L +");
+        EXPECT_EQ(seen[12], "Follow\tCtrl+T +");
+        form.Commands().removeFilter();
+        EXPECT_EQ(menuSeen(fromKeyboard)[8], "Filter on/off\tCtrl+Shift+L")
+            << "off, and can be turned on again";
+    });
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.boxes.empty());
+}
+
+TEST_F(FindTest, EditCaptionFromTheMenuEditsTheSelectedRowsCaption) {
+    const ViewerRun run = runViewer([](TMainForm& form) {
+        backend::ListWindow& list = form.List->Window();
+        list.setFocus();
+        form.List->SelectRow(1, -1);
+        list.giveCommand(ListCommand::EditCaption);
+        QLineEdit* editor = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            editor = list.findChild<QLineEdit*>();
+            return editor != nullptr && editor->isVisible();
+        }));
+        EXPECT_EQ(editor->text(), "2");
+        editor->setText("checked");
+        QTest::keyClick(editor, Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form.Model().text(1, 0) == "checked"; }));
     });
     EXPECT_EQ(run.status, 0);
 }

@@ -10,6 +10,7 @@
 #include "viewer_fixture.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -85,6 +86,103 @@ TEST_F(LiveLogTest, CtrlTFollowsTheLogAsItGrowsAndTheSelectionOnTheLastRowGoesAl
         append(records(8, 1).bytes());
         QTest::qWait(2 * static_cast<int>(LiveLog::kFollowInterval.count()));
         EXPECT_EQ(form.Model().rowCount(), 7);
+    });
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.boxes.empty());
+}
+
+TEST_F(LiveLogTest, FollowingKeepsTheNewLastRowInSightUnlessTheUserLooksElsewhere) {
+    Bytes log{'Q', 'L'};
+    const Bytes body = records(1, 50).bytes();
+    log.insert(log.end(), body.begin(), body.end());
+    dir.write(kLogName, log);
+    const ViewerRun run = runViewer([&](TMainForm& form) {
+        backend::ListWindow& list = form.List->Window();
+        list.setFocus();
+        const auto inSight = [&](int row) {
+            const int top = form.List->Scrolled().topRow;
+            return top <= row && row < top + form.List->RowsOnScreen();
+        };
+        QTest::keyClick(&list, Qt::Key_End);
+        QTest::keyClick(&list, Qt::Key_T, Qt::ControlModifier);
+        ASSERT_FALSE(inSight(79)) << "the window must be shorter than the log will be";
+        append(records(51, 30).bytes());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form.Model().rowCount() == 80; }, 3000));
+        EXPECT_EQ(form.List->SelectedRow(), 79);
+        EXPECT_TRUE(inSight(79)) << "the new last row shows, as a tail of the log does";
+        QTest::keyClick(&list, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QApplication::clipboard()->text(), "80\ts80\t\t\n");
+
+        // Scrolled away from the last row: the selection goes on, the view stays.
+        form.List->ScrollTo({0, 0});
+        append(records(81, 5).bytes());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form.Model().rowCount() == 85; }, 3000));
+        EXPECT_EQ(form.List->SelectedRow(), 84);
+        EXPECT_EQ(form.List->Scrolled().topRow, 0);
+
+        // Another row selected: nothing moves.
+        QTest::keyClick(&list, Qt::Key_End);
+        QTest::keyClick(&list, Qt::Key_Up);
+        const TListView::ScrollPlace before = form.List->Scrolled();
+        append(records(86, 5).bytes());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form.Model().rowCount() == 90; }, 3000));
+        EXPECT_EQ(form.List->SelectedRow(), 83);
+        EXPECT_EQ(form.List->Scrolled().topRow, before.topRow);
+    });
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.boxes.empty());
+}
+
+/// Looks at the log for a moment only, as a look does at a burst that takes longer to read.
+class ShortLookTest : public LiveLogTest {
+protected:
+    ShortLookTest() { followLookTime = std::chrono::milliseconds(0); }
+    ~ShortLookTest() override { followLookTime = LiveLog::kLookTime; }
+};
+
+/// `rows` records from `first`, each with a text long enough that a few thousand fill more
+/// than one piece of reading.
+LogBytes longRecords(int first, int rows) {
+    LogBytes log;
+    const std::string filler(240, 'x');
+    for (int row = first; row < first + rows; ++row) {
+        log.raw({0xFF});
+        std::string text = "s";
+        text += std::to_string(row);
+        text += filler;
+        log.text(0x01, text);
+    }
+    return log;
+}
+
+TEST_F(ShortLookTest, ALookShowsTheRowsReadInItsTimeAndTheNextReadsOn) {
+    const ViewerRun run = runViewer([&](TMainForm& form) {
+        form.Live().toggleFollowing();
+        append(longRecords(6, 3000).bytes());
+        form.Live().look();
+        const int shown = form.Model().rowCount();
+        EXPECT_GT(shown, 5) << "a look reads some, and what it read shows";
+        EXPECT_LT(shown, 3005) << "the look stopped when its time was up";
+        for (int look = 0; look < 100 && form.Model().rowCount() < 3005; ++look)
+            form.Live().look();
+        ASSERT_EQ(form.Model().rowCount(), 3005);
+        EXPECT_EQ(form.Model().text(3004, 1).substr(0, 6), "s3005x");
+    });
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.boxes.empty());
+}
+
+TEST_F(ShortLookTest, ALogThatGainedMuchIsReadToItsEndAsLongWork) {
+    const ViewerRun run = runViewer([&](TMainForm& form) {
+        form.Live().toggleFollowing();
+        // More than a look leaves for the next: the rest is read at once, with progress.
+        const int rows = static_cast<int>(LiveLog::kCatchUpBytes / 240) + 2000;
+        const LogBytes burst = longRecords(6, rows);
+        ASSERT_GT(burst.bytes().size(), LiveLog::kCatchUpBytes + (std::size_t{1} << 18));
+        append(burst.bytes());
+        form.Live().look();
+        EXPECT_EQ(form.Model().rowCount(), 5 + rows);
+        EXPECT_EQ(form.Caption(), kTitle + " [following]");
     });
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(run.boxes.empty());
@@ -256,7 +354,9 @@ TEST_F(LiveLogTest, AnotherDefinitionOpensFreshInItsOwnFolder) {
     const ViewerRun run = runViewer([&](TMainForm& form) {
         form.List->Items()[0].SetCaption("edited");
         form.Commands().applyFilter(FilterRequest{"s", -1, false, false});
+        form.List->SelectRow(1, -1);
         EXPECT_TRUE(form.Live().openDefinition(other.file("other.def")));
+        EXPECT_EQ(form.List->SelectedRow(), -1) << "a row of the table before is none of this";
         EXPECT_EQ(std::filesystem::current_path(), other.path());
         EXPECT_EQ(form.Model().rowCount(), 2);
         EXPECT_EQ(form.Model().columnCaption(1), "Name (s01)");

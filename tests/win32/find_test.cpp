@@ -2,9 +2,11 @@
 // dialogs, the selection, the boxes and the caption, read back through the window system.
 #include "tests/win32/window_fixture.h"
 
+#include "app/live_log.h"
 #include "app/main_form.h"
 #include "app/viewer_commands.h"
 #include "platform/dialogs.h"
+#include "platform/list_view.h"
 #include "platform/win32/find_window.h"
 #include "platform/win32/text.h"
 #include "tests/test_support.h"
@@ -33,6 +35,19 @@ BOOL CALLBACK findCaptioned(HWND window, LPARAM into) {
     auto& search = *reinterpret_cast<Search*>(into);
     if (IsWindowVisible(window) && windowText(window) == *search.caption) {
         search.found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+/// A message box of a thread, as EnumThreadWindows looks for it: a visible dialog under the
+/// application's title.
+BOOL CALLBACK findBox(HWND window, LPARAM into) {
+    wchar_t name[16] = {};
+    GetClassNameW(window, name, 16);
+    if (IsWindowVisible(window) && std::wstring_view(name) == L"#32770" &&
+        windowText(window) == kTitle) {
+        *reinterpret_cast<HWND*>(into) = window;
         return FALSE;
     }
     return TRUE;
@@ -159,8 +174,93 @@ TEST_F(FindTest, TheSystemsFindDialogAndF3FindRoundTheEndOnce) {
     EXPECT_EQ(selectedRow(list), 4);
 }
 
+TEST_F(FindTest, TheFindDialogMovesOffTheRowFound) {
+    TMainForm& main = showForm();
+    pressKey('F', {VK_CONTROL});
+    ASSERT_TRUE(pumpUntil([&] { return main.Commands().findWindow() != nullptr; }));
+    const HWND dialog = main.Commands().findWindow()->Window().handle();
+    ASSERT_NE(dialog, nullptr);
+    const auto covers = [&](const ScreenRect& row) {
+        RECT frame{};
+        GetWindowRect(dialog, &frame);
+        return frame.left < row.right && row.left < frame.right && frame.top < row.bottom &&
+               row.top < frame.bottom;
+    };
+    // Over the row the text is in, as the system's placing of the dialog can put it.
+    const ScreenRect row = main.List->RowOnScreen(2);
+    ASSERT_GT(row.bottom, row.top);
+    SetWindowPos(dialog, nullptr, row.left + 20, row.top - 10, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_TRUE(covers(row));
+    SetDlgItemTextW(dialog, edt1, L"pump");
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(backend::win::kOkButton, BN_CLICKED), 0);
+    ASSERT_TRUE(pumpUntil([&] { return selectedRow(list) == 2; })) << selectedRow(list);
+    EXPECT_FALSE(covers(main.List->RowOnScreen(2))) << "the row found shows";
+    EXPECT_TRUE(IsWindowVisible(dialog));
+}
+
+TEST_F(FindTest, TheMatchShowsInTheSelectionsColoursBesideTheHighlightedFirstCell) {
+    TMainForm& main = showForm();
+    main.Commands().findNext(FindRequest{"pump", false, true});
+    ASSERT_EQ(selectedRow(list), 2);
+    RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    pumpMessages();
+    // Beside the texts, at the top of each cell.
+    const auto background = [&](int row, int column) {
+        RECT cell{};
+        ListView_GetSubItemRect(list, row, column, LVIR_BOUNDS, &cell);
+        const HDC dc = GetDC(list);
+        const COLORREF colour = GetPixel(dc, cell.right - 3, cell.top + 2);
+        ReleaseDC(list, dc);
+        return colour;
+    };
+    EXPECT_EQ(background(2, 1), GetSysColor(COLOR_HIGHLIGHT)) << "the match";
+    EXPECT_EQ(background(1, 1), GetSysColor(COLOR_WINDOW)) << "a cell of another row";
+    pressKey(VK_DOWN);
+    RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    pumpMessages();
+    EXPECT_EQ(background(2, 1), GetSysColor(COLOR_WINDOW)) << "gone once the selection moved";
+}
+
 TEST_F(FindTest, GoToAndTheFilterTakeTheirDialogsAnswers) {
     TMainForm& main = showForm();
+    {
+        // A number past the last row: the box says why, and the dialog stays with the number
+        // selected for another.
+        std::wstring told;
+        std::atomic<bool> stayed{false};
+        DialogAnswer answer(L"Go To Row", [&, thread = GetCurrentThreadId()](HWND dialog) {
+            const HWND field = GetDlgItem(dialog, 100);
+            SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"9"));
+            SendMessageW(field, EM_SETSEL, 1, 1);
+            pressOk(dialog);
+            const auto end = std::chrono::steady_clock::now() + 5s;
+            HWND box = nullptr;
+            while (box == nullptr && std::chrono::steady_clock::now() < end) {
+                std::this_thread::sleep_for(10ms);
+                EnumThreadWindows(thread, findBox, reinterpret_cast<LPARAM>(&box));
+            }
+            if (box == nullptr) return;
+            wchar_t text[128] = {};
+            GetDlgItemTextW(box, 0xFFFF, text, 128);
+            told = text;
+            PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            while (!stayed && std::chrono::steady_clock::now() < end) {
+                DWORD from = 0;
+                DWORD to = 0;
+                SendMessageW(field, EM_GETSEL, reinterpret_cast<WPARAM>(&from),
+                             reinterpret_cast<LPARAM>(&to));
+                stayed = IsWindowVisible(dialog) && from == 0 && to == 1;
+                std::this_thread::sleep_for(10ms);
+            }
+            PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        });
+        pressKey('G', {VK_CONTROL});
+        EXPECT_TRUE(answer.answered());
+        EXPECT_EQ(told, L"Row numbers run from 1 to 6.");
+        EXPECT_TRUE(stayed);
+        EXPECT_EQ(selectedRow(list), -1);
+    }
     {
         DialogAnswer answer(L"Go To Row", [](HWND dialog) {
             SendDlgItemMessageW(dialog, 100, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"3"));
@@ -187,11 +287,12 @@ TEST_F(FindTest, GoToAndTheFilterTakeTheirDialogsAnswers) {
     EXPECT_EQ(windowText(main.Window().handle()), kTitle);
 }
 
-TEST_F(FindTest, TheContextMenuListsEveryCommandWithItsKey) {
-    TMainForm& main = showForm();
+/// The context menu's entries as the user sees them when `open` opens it (and waits for it to
+/// close): each text, " -" when greyed, " +" when checked. Read from another thread, which
+/// closes the menu.
+std::vector<std::wstring> menuSeen(const std::function<void()>& open) {
     std::vector<std::wstring> seen;
-    std::atomic<bool> done{false};
-    std::thread reader([&, thread = GetCurrentThreadId()] {
+    std::thread reader([&] {
         const auto end = std::chrono::steady_clock::now() + 10s;
         while (std::chrono::steady_clock::now() < end) {
             HWND menu = FindWindowW(L"#32768", nullptr);
@@ -199,26 +300,60 @@ TEST_F(FindTest, TheContextMenuListsEveryCommandWithItsKey) {
                 const auto handle = reinterpret_cast<HMENU>(SendMessageW(menu, MN_GETHMENU, 0, 0));
                 for (int item = 0; item < GetMenuItemCount(handle); ++item) {
                     wchar_t text[64] = {};
-                    if (GetMenuStringW(handle, item, text, 64, MF_BYPOSITION) > 0)
-                        seen.emplace_back(text);
+                    if (GetMenuStringW(handle, item, text, 64, MF_BYPOSITION) == 0) continue;
+                    std::wstring entry = text;
+                    const UINT state = GetMenuState(handle, item, MF_BYPOSITION);
+                    if ((state & MF_GRAYED) != 0) entry += L" -";
+                    if ((state & MF_CHECKED) != 0) entry += L" +";
+                    seen.push_back(entry);
                 }
                 PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
                 break;
             }
             std::this_thread::sleep_for(10ms);
         }
-        (void)thread;
-        done = true;
     });
-    const auto chosen = main.Window().list().showCommandMenu(POINT{100, 100}, false);
+    open();
     reader.join();
-    EXPECT_FALSE(chosen);
-    EXPECT_EQ(seen, (std::vector<std::wstring>{
-                        L"Copy\tCtrl+C", L"Copy with captions\tCtrl+Shift+C", L"Find\u2026\tCtrl+F",
-                        L"Find next\tF3", L"Find previous\tShift+F3", L"Go to row\u2026\tCtrl+G",
-                        L"Filter\u2026\tCtrl+L", L"Filter on/off\tCtrl+Shift+L",
-                        L"Fit all columns\tCtrl+Num+", L"Reload\tF5", L"Open\u2026\tCtrl+O",
-                        L"Follow\tCtrl+T"}));
+    return seen;
+}
+
+TEST_F(FindTest, TheContextMenuListsEveryCommandWithItsKeyAndItsState) {
+    TMainForm& main = showForm();
+    const auto fromKeyboard = [&] {
+        EXPECT_FALSE(main.Window().list().showCommandMenu(POINT{100, 100}, false));
+    };
+    // Nothing selected, nothing looked for, no filter yet, not following.
+    EXPECT_EQ(menuSeen(fromKeyboard),
+              (std::vector<std::wstring>{
+                  L"Copy\tCtrl+C -", L"Copy with captions\tCtrl+Shift+C", L"Edit caption\tF2 -",
+                  L"Find\u2026\tCtrl+F", L"Find next\tF3 -", L"Find previous\tShift+F3 -",
+                  L"Go to row\u2026\tCtrl+G", L"Filter\u2026\tCtrl+L",
+                  L"Filter on/off\tCtrl+Shift+L -", L"Fit all columns\tCtrl+Num+", L"Reload\tF5",
+                  L"Open\u2026\tCtrl+O", L"Follow\tCtrl+T"}));
+
+    // A right click, beside the first cell, selects the row under the pointer first.
+    main.Commands().findNext(FindRequest{"pump", false, true});
+    main.Commands().applyFilter(FilterRequest{"VALVE", -1, false, false});
+    EXPECT_EQ(selectedRow(list), -1) << "the row found is hidden by the filter";
+    main.Live().toggleFollowing();
+    RECT cell{};
+    ListView_GetSubItemRect(list, 2, 1, LVIR_BOUNDS, &cell);
+    const LPARAM at = MAKELPARAM((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+    const std::vector<std::wstring> seen = menuSeen([&] {
+        SendMessageW(list, WM_RBUTTONDOWN, MK_RBUTTON, at);
+        SendMessageW(list, WM_RBUTTONUP, 0, at);
+    });
+    EXPECT_EQ(selectedRow(list), 2);
+    ASSERT_EQ(seen.size(), 13u);
+    EXPECT_EQ(seen[0], L"Copy\tCtrl+C");
+    EXPECT_EQ(seen[2], L"Edit caption\tF2");
+    EXPECT_EQ(seen[4], L"Find next\tF3");
+    EXPECT_EQ(seen[8], L"Filter on/off\tCtrl+Shift+L +");
+    EXPECT_EQ(seen[12], L"Follow\tCtrl+T +");
+    main.Commands().removeFilter();
+    EXPECT_EQ(menuSeen(fromKeyboard)[8], L"Filter on/off\tCtrl+Shift+L")
+        << "off, and can be turned on again";
 }
 
 /// Whether the progress window shows, asked while the work looks after the windows: a message

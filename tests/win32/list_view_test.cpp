@@ -135,6 +135,33 @@ TEST_F(ListViewTest, CtrlCCopiesTheSelectedRowAsOneLine) {
     EXPECT_EQ(clipboardText(), L"before");
 }
 
+TEST_F(ListViewTest, AClickAnywhereInARowSelectsItWithTheHighlightOnTheFirstCell) {
+    fillExample(view, model);
+    showWithSelected(0);
+    const auto click = [&](int row, int column) {
+        RECT cell{};
+        ListView_GetSubItemRect(list, row, column, LVIR_BOUNDS, &cell);
+        if (column == 0) cell.right = cell.left + ListView_GetColumnWidth(list, 0);
+        const LPARAM at = MAKELPARAM((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+        SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        SendMessageW(list, WM_LBUTTONUP, 0, at);
+        pumpMessages();
+    };
+    for (const auto& [row, column] : {std::pair{2, 2}, std::pair{1, 4}, std::pair{0, 1}}) {
+        click(row, column);
+        EXPECT_EQ(selectedRow(list), row) << "a click on column " << column;
+        EXPECT_EQ(focusedRow(list), row);
+    }
+    click(1, 0);
+    EXPECT_EQ(selectedRow(list), 1) << "the first cell, as the control takes it";
+    EXPECT_EQ(ListView_GetExtendedListViewStyle(list) & LVS_EX_FULLROWSELECT, 0u)
+        << "the highlight covers the first cell only";
+    click(2, 3);
+    setClipboardText(L"before");
+    pressKey('C', {VK_CONTROL});
+    EXPECT_EQ(clipboardText().substr(0, 2), L"3\t");
+}
+
 TEST_F(ListViewTest, WithNothingSelectedTheMovingKeysStartBeforeTheFirstRow) {
     LogTable& table = model.table();
     view.BeginUpdate();

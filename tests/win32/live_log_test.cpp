@@ -4,6 +4,7 @@
 
 #include "app/live_log.h"
 #include "app/main_form.h"
+#include "platform/list_view.h"
 #include "tests/test_support.h"
 
 #include <chrono>
@@ -77,6 +78,51 @@ TEST_F(LiveLogTest, CtrlTFollowsAndF5ReadsAgainKeepingTheSelection) {
     EXPECT_EQ(selectedRow(list), 0) << "the selected row stays";
 }
 
+TEST_F(LiveLogTest, FollowingKeepsTheNewLastRowInSightUnlessTheUserLooksElsewhere) {
+    Bytes log{'Q', 'L'};
+    const Bytes body = records(1, 50);
+    log.insert(log.end(), body.begin(), body.end());
+    dir.write("device.log", log);
+    TMainForm main;
+    main.Show();
+    const HWND list = main.Window().list().handle();
+    const auto inSight = [&](int row) {
+        const int top = ListView_GetTopIndex(list);
+        return top <= row && row < top + ListView_GetCountPerPage(list);
+    };
+    SetForegroundWindow(main.Window().handle());
+    SetFocus(list);
+    ASSERT_TRUE(pumpUntil([&] { return GetFocus() == list; }));
+    pressKey(VK_END);
+    pressKey('T', {VK_CONTROL});
+    ASSERT_TRUE(pumpUntil([&] { return main.State().following; }));
+    ASSERT_FALSE(inSight(79)) << "the window must be shorter than the log will be";
+    append(records(51, 30));
+    ASSERT_TRUE(pumpUntil([&] { return ListView_GetItemCount(list) == 80; }, 5s));
+    pumpMessages();
+    EXPECT_EQ(selectedRow(list), 79);
+    EXPECT_TRUE(inSight(79)) << "the new last row shows, as a tail of the log does";
+
+    // Scrolled away from the last row: the selection goes on, the view stays.
+    main.List->ScrollTo({0, 0});
+    append(records(81, 5));
+    ASSERT_TRUE(pumpUntil([&] { return ListView_GetItemCount(list) == 85; }, 5s));
+    pumpMessages();
+    EXPECT_EQ(selectedRow(list), 84);
+    EXPECT_EQ(ListView_GetTopIndex(list), 0);
+
+    // Another row selected: nothing moves.
+    pressKey(VK_END);
+    pressKey(VK_UP);
+    ASSERT_TRUE(pumpUntil([&] { return selectedRow(list) == 83; }));
+    const int top = ListView_GetTopIndex(list);
+    append(records(86, 5));
+    ASSERT_TRUE(pumpUntil([&] { return ListView_GetItemCount(list) == 90; }, 5s));
+    pumpMessages();
+    EXPECT_EQ(selectedRow(list), 83);
+    EXPECT_EQ(ListView_GetTopIndex(list), top);
+}
+
 TEST_F(LiveLogTest, ADefinitionDroppedOnTheWindowOpens) {
     TempDir other;
     other.write("dropped.def", definitionText("dropped.log", 2, 'Q', 'L', 0xFF, {"Name (s01)"}));
@@ -86,12 +132,14 @@ TEST_F(LiveLogTest, ADefinitionDroppedOnTheWindowOpens) {
     other.write("dropped.log", log);
     TMainForm main;
     main.Show();
+    main.List->SelectRow(1, -1);
     const HGLOBAL memory = droppedFile((other.path() / "dropped.def").wstring());
     ASSERT_NE(memory, nullptr);
     SendMessageW(main.Window().handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
     const HWND list = main.Window().list().handle();
     EXPECT_TRUE(pumpUntil([&] { return ListView_GetItemCount(list) == 3; }));
     EXPECT_EQ(main.Model().text(0, 1), "s7");
+    EXPECT_EQ(selectedRow(list), -1) << "a row of the table before is none of this";
     EXPECT_EQ(std::filesystem::current_path(), other.path());
 }
 
