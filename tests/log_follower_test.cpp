@@ -353,6 +353,14 @@ TEST_F(LogFollowing, TellsALogThatWasCutReplacedOrWrittenAnewOrThatBreaksItsForm
             break;
         }
         const FollowUpdate update = follower.check(table);
+#ifdef _WIN32
+        // On Windows a file deleted while the table holds it open keeps its name until the
+        // table lets it go; under wine it even opens, unchanged. Either way nothing is read.
+        if (c.step == Step::Remove && update.change == LogChange::None) {
+            EXPECT_EQ(shown(table), before);
+            continue;
+        }
+#endif
         EXPECT_EQ(update.change, c.change);
         EXPECT_EQ(shown(table), before) << "the table stays as it was";
         if (c.change == LogChange::Corrupted) {
