@@ -13,15 +13,20 @@ namespace quillet {
 LogFollower::LogFollower(std::string logPath, ResumePoint resume, FileLayer& files)
     : logPath_(std::move(logPath)), resume_(std::move(resume)), files_(files) {}
 
-FollowUpdate LogFollower::check(LogTable& table, bool readNew, const Progress& progress) {
+FollowUpdate LogFollower::startUpdate(const LogTable& table) const {
     FollowUpdate update;
     update.firstNewRow = table.rowCount();
     update.firstNewColumn = table.columnCount();
     if (failure_.kind != FailureKind::None) {
         update.change = LogChange::Corrupted;
         update.diagnostic = failure_;
-        return update;
     }
+    return update;
+}
+
+FollowUpdate LogFollower::check(LogTable& table, bool readNew, const Progress& progress) {
+    FollowUpdate update = startUpdate(table);
+    if (update.change == LogChange::Corrupted) return update;
     // Size and identity first: for a log that did not change, that is all a look costs.
     const std::optional<FileStatus> status = files_.status(logPath_);
     if (!status) {
@@ -46,14 +51,8 @@ FollowUpdate LogFollower::check(LogTable& table, bool readNew, const Progress& p
 }
 
 FollowUpdate LogFollower::readRest(LogTable& table) {
-    FollowUpdate update;
-    update.firstNewRow = table.rowCount();
-    update.firstNewColumn = table.columnCount();
-    if (failure_.kind != FailureKind::None) {
-        update.change = LogChange::Corrupted;
-        update.diagnostic = failure_;
-        return update;
-    }
+    FollowUpdate update = startUpdate(table);
+    if (update.change == LogChange::Corrupted) return update;
     std::optional<BinaryFile> log;
     try {
         log.emplace(table.log());

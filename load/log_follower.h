@@ -66,6 +66,9 @@ public:
     [[nodiscard]] const ResumePoint& resumePoint() const { return resume_; }
 
 private:
+    /// A look's update before it looks: where the table's new rows and columns will start, and
+    /// Corrupted with the diagnostic once a look has failed (a broken log stays broken).
+    [[nodiscard]] FollowUpdate startUpdate(const LogTable& table) const;
     /// Reads the log, which has grown to `size`, on from the resume point.
     [[nodiscard]] LogChange readOn(LogTable& table, std::uint64_t size, bool readNew,
                                    const Progress& progress, FollowUpdate& update);
