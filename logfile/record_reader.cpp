@@ -56,9 +56,7 @@ template <typename Bytes> bool readItem(Bytes& bytes, std::int32_t marker, LogTa
     const int item = bytes.next();
     if (item < 0) return false;
     if (item == marker) {
-        const std::uint64_t end = bytes.position();
-        table.startRowAt(end - 1);
-        table.setRecordsEnd(end);
+        table.startRowAt(bytes.position() - 1);
         return true;
     }
     if (item == 0) return true; // filler
@@ -68,8 +66,6 @@ template <typename Bytes> bool readItem(Bytes& bytes, std::int32_t marker, LogTa
         // The tag lies before the length byte and the data just taken.
         addRecordField(table, static_cast<std::uint8_t>(item), *data,
                        [&] { return bytes.position() - 2 - data->size(); });
-        // Kept as it goes, so that a reading that fails still leaves its last row whole.
-        table.setRecordsEnd(bytes.position());
     }
     return true;
 }
@@ -96,6 +92,10 @@ public:
         return size > kInPlaceMargin ? start_ + (size - kInPlaceMargin) : start_;
     }
     [[nodiscard]] const std::uint8_t* at() const { return at_; }
+    /// The offset in the log of `byte`, one of the buffer's.
+    [[nodiscard]] std::uint64_t offsetOf(const std::uint8_t* byte) const {
+        return log_.position() + static_cast<std::uint64_t>(byte - start_);
+    }
 
     int next() { return *at_++; }
     /// A field's length byte and data, after its tag; always whole here.
@@ -149,17 +149,37 @@ struct ItemsEnd {
 
 /// Reads items to the end of the file, or until the log's observer asks to stop (seen at most an
 /// item after the refill that asked).
+/// Ends the table's rows before the item under way, which a failure kept from being taken
+/// whole, and lets the failure go on: the rows read before it stay readable. Called while a
+/// failure is handled. The rows' end is set here and where a reading ends, never item by item:
+/// a store per item was a sixth of the load.
+[[noreturn]] void endRowsBefore(LogTable& table, std::uint64_t itemStart) {
+    table.setRecordsEnd(itemStart);
+    throw;
+}
+
 ItemsEnd readItems(BinaryFile& log, std::int32_t marker, LogTable& table) {
     FileBytes file(log);
     while (!log.stopRequested()) {
         {
             BufferedBytes buffered(log);
             const std::uint8_t* const last = buffered.last();
-            while (buffered.at() < last)
-                readItem(buffered, marker, table);
+            const std::uint8_t* item = buffered.at();
+            try {
+                for (; item < last; item = buffered.at())
+                    readItem(buffered, marker, table);
+            } catch (...) {
+                endRowsBefore(table, buffered.offsetOf(item));
+            }
         }
         const std::uint64_t itemStart = log.position();
-        if (!readItem(file, marker, table)) return {false, itemStart};
+        bool taken = false;
+        try {
+            taken = readItem(file, marker, table);
+        } catch (...) {
+            endRowsBefore(table, itemStart);
+        }
+        if (!taken) return {false, itemStart};
     }
     return {true, log.position()};
 }
@@ -178,12 +198,16 @@ RecordEnd readRestOfRecord(BinaryFile& log, std::int32_t marker, LogTable& table
     bool gained = false;
     for (;;) {
         const std::uint64_t itemStart = log.position();
-        const int next = log.peekByte();
-        if (next < 0) return {false, itemStart, gained};
-        if (next == marker) return {true, itemStart, gained};
-        if (!readItem(file, marker, table)) return {false, itemStart, gained};
-        // A tag, a length byte and at least one byte of data: a field that was stored.
-        gained = gained || (next != 0 && log.position() - itemStart > 2);
+        try {
+            const int next = log.peekByte();
+            if (next < 0) return {false, itemStart, gained};
+            if (next == marker) return {true, itemStart, gained};
+            if (!readItem(file, marker, table)) return {false, itemStart, gained};
+            // A tag, a length byte and at least one byte of data: a field that was stored.
+            gained = gained || (next != 0 && log.position() - itemStart > 2);
+        } catch (...) {
+            endRowsBefore(table, itemStart);
+        }
     }
 }
 
