@@ -57,7 +57,11 @@ std::string consoleLines(const std::string& text) {
 #ifdef _WIN32
     std::string lines;
     for (std::size_t at = 0; at < text.size(); ++at) {
-        if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') continue;
+        if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') {
+            lines += '\n';
+            ++at;
+            continue;
+        }
         if (text[at] == '\n') ADD_FAILURE() << "a line feed without a carriage return: " << text;
         lines += text[at];
     }
@@ -718,7 +722,7 @@ protected:
     }
 
     std::string out() const { return contentOf(outputs_.file("stdout")); }
-    std::string err() const { return contentOf(outputs_.file("stderr")); }
+    std::string err() const { return consoleLines(contentOf(outputs_.file("stderr"))); }
 
     TempDir dir;
 
