@@ -488,13 +488,17 @@ writeTableRow(const LogTable& table, OutputBuffer& out, Encoder& encode,
             p, 0, [&](char* q) { return writeDecimal(q, static_cast<std::uint32_t>(row) + 1); }));
     }
     if constexpr (!Format::kBeforeCells.empty()) out.append(Format::kBeforeCells);
-    writeCells(out, fields, Format::kRowEnd, [&](char* p, std::size_t column, Field field) {
+    // Inlined by demand: called from the walk and from RowStream, the compiler left the cell
+    // a call of its own, which made the CSV writing a quarter slower.
+    const auto writeSeparatedCell = [&](char* p, std::size_t column, Field field)
+        __attribute__((always_inline)) {
         if (Format::kFirstCellSeparated || column > 1) {
             for (const char c : Format::kCellSeparator)
                 *p++ = c;
         }
         return writeCell<Format>(p, encode, renderings[column], field);
-    });
+    };
+    writeCells(out, fields, Format::kRowEnd, writeSeparatedCell);
 }
 
 /// Writes each row, or with kFiltered each of `kept` (ascending), as writeTableRow writes it.
