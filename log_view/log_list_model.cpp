@@ -81,11 +81,11 @@ private:
     std::size_t measuredBytes_ = 0;
 };
 
-/// Counts a column's fields into a WidestText, each as the list shows it.
+/// The widest of a column's fields, each as the list shows it.
 class WidestField {
 public:
-    WidestField(WidestText& widest, Rendering rendering)
-        : widest_(widest), rendering_(rendering),
+    WidestField(const TextMeasure& measure, int least, Rendering rendering)
+        : widest_(measure, least), rendering_(rendering),
           // Numbers, dates and hex dumps are ASCII: a field whose longest possible text cannot
           // beat the widest so far is passed over unread.
           asciiOnly_(rendering == Rendering::DateTime || rendering == Rendering::ByLength) {}
@@ -103,8 +103,10 @@ public:
         }
     }
 
+    [[nodiscard]] int widest() const { return widest_.widest(); }
+
 private:
-    WidestText& widest_;
+    WidestText widest_;
     Rendering rendering_;
     bool asciiOnly_;
     std::array<char, kMaxFieldTextLength> rendered_;
@@ -273,8 +275,9 @@ bool LogListModel::forEachShownField(int column, const std::function<bool(double
 
 std::optional<int> LogListModel::fittingWidth(int column, const TextMeasure& measure,
                                               const std::function<bool(double)>& stop) const {
-    WidestText widest(measure, measure.width(TextPlace::Heading, columnCaption(column)));
+    const int heading = measure.width(TextPlace::Heading, columnCaption(column));
     if (column == 0) {
+        WidestText widest(measure, heading);
         // The last row shown has the longest number; an edited caption may be longer still.
         if (rowCount() > 0) widest.widen(std::to_string(tableRow(rowCount() - 1) + 1));
         for (const auto& [row, caption] : table_.editedCaptions()) {
@@ -282,10 +285,10 @@ std::optional<int> LogListModel::fittingWidth(int column, const TextMeasure& mea
         }
         return widest.widest();
     }
-    if (column < 1 || column >= table_.columnCount()) return widest.widest();
-    WidestField fields(widest, table_.columnRendering(column));
+    if (column < 1 || column >= table_.columnCount()) return heading;
+    WidestField widest(measure, heading, table_.columnRendering(column));
     if (!forEachShownField(column, stop,
-                           [&](std::span<const std::uint8_t> field) { fields.widen(field); }))
+                           [&](std::span<const std::uint8_t> field) { widest.widen(field); }))
         return std::nullopt;
     return widest.widest();
 }
