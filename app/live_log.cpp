@@ -258,10 +258,9 @@ bool LiveLog::openDefinition(const std::string& path) {
     return false;
 }
 
-bool LiveLog::load(const std::string& definitionPath, bool keepPlace, bool quiet,
-                   std::string_view chosenPath) {
-    LogListModel& model = form_.Model();
-    LogTable fresh = model.emptyTable();
+std::optional<LoadResult> LiveLog::readTable(const std::string& definitionPath, LogTable& fresh,
+                                             bool keepPlace, bool quiet,
+                                             std::string_view chosenPath) {
     LoadResult result;
     {
         ReloadHost host("Loading \u2013 " + shownText(keepPlace ? logFileName_ : definitionPath),
@@ -275,45 +274,63 @@ bool LiveLog::load(const std::string& definitionPath, bool keepPlace, bool quiet
                                          : chosenPath.empty() ? std::string_view(definitionPath)
                                                               : chosenPath;
         if (!quiet) Application->MessageBox(cannotOpenText(missing), kMessageCaption, MB_OK);
-        return false;
+        return std::nullopt;
     }
     // A failure has told the user why; a stop was the user's own wish. Either keeps the table.
-    if (result.outcome != LoadOutcome::Filled || result.stopped) return false;
+    if (result.outcome != LoadOutcome::Filled || result.stopped) return std::nullopt;
+    return result;
+}
 
-    const bool following = following_;
-    std::optional<FilterRequest> filter;
-    int selected = -1;
-    TListView::ScrollPlace scroll;
-    if (keepPlace) {
-        const LogTable& shown = model.table();
-        if (const int row = form_.List->SelectedRow(); row >= 0) selected = model.tableRow(row);
-        scroll = form_.List->Scrolled();
-        for (const auto& [row, caption] : shown.editedCaptions()) {
-            if (row < fresh.rowCount()) fresh.setRowCaption(row, caption);
-        }
-        // The widths the user gave the columns both tables have.
-        for (int column = 0; column < std::min(shown.columnCount(), fresh.columnCount());
-             ++column) {
-            if (shown.columnCaption(column) == fresh.columnCaption(column))
-                fresh.setColumnWidth(column, form_.List->ColumnWidth(column));
-        }
-        if (!model.showsAllRows()) filter = form_.Commands().lastFilter();
+LiveLog::ReloadPlace LiveLog::takePlace(LogTable& fresh) const {
+    const LogListModel& model = form_.Model();
+    const LogTable& shown = model.table();
+    ReloadPlace place;
+    if (const int row = form_.List->SelectedRow(); row >= 0) place.selected = model.tableRow(row);
+    place.scroll = form_.List->Scrolled();
+    for (const auto& [row, caption] : shown.editedCaptions()) {
+        if (row < fresh.rowCount()) fresh.setRowCaption(row, caption);
     }
-    if (following) stopFollowing();
-    model.replaceTable(std::move(fresh));
+    // The widths the user gave the columns both tables have.
+    for (int column = 0; column < std::min(shown.columnCount(), fresh.columnCount()); ++column) {
+        if (shown.columnCaption(column) == fresh.columnCaption(column))
+            fresh.setColumnWidth(column, form_.List->ColumnWidth(column));
+    }
+    if (!model.showsAllRows()) place.filter = form_.Commands().lastFilter();
+    place.following = following_;
+    return place;
+}
+
+void LiveLog::showTable(LogTable fresh, const std::string& definitionPath,
+                        const LoadResult& result) {
+    if (following_) stopFollowing();
+    form_.Model().replaceTable(std::move(fresh));
     // A row selected in the table before is no row the user picked in this one: another
     // definition starts with none selected, as the start-up load does, and F5 selects the same
-    // row again below.
+    // row again after.
     form_.List->SelectRow(-1, -1);
-    // The new table has no filter and is followed only below; loaded() names a stop.
+    // The new table has no filter and is not followed yet; loaded() names a stop.
     form_.SetState(TableState{});
     loaded(definitionPath, result);
-    if (filter) form_.Commands().applyFilter(*filter);
-    if (following && keepPlace) startFollowing();
-    if (keepPlace) {
-        if (const int row = model.shownRow(selected); row >= 0) form_.List->SelectRow(row, -1);
-        form_.List->ScrollTo(scroll);
-    }
+}
+
+void LiveLog::restorePlace(const ReloadPlace& place) {
+    if (place.filter) form_.Commands().applyFilter(*place.filter);
+    if (place.following) startFollowing();
+    if (const int row = form_.Model().shownRow(place.selected); row >= 0)
+        form_.List->SelectRow(row, -1);
+    form_.List->ScrollTo(place.scroll);
+}
+
+bool LiveLog::load(const std::string& definitionPath, bool keepPlace, bool quiet,
+                   std::string_view chosenPath) {
+    LogTable fresh = form_.Model().emptyTable();
+    const std::optional<LoadResult> result =
+        readTable(definitionPath, fresh, keepPlace, quiet, chosenPath);
+    if (!result) return false;
+    std::optional<ReloadPlace> place;
+    if (keepPlace) place = takePlace(fresh);
+    showTable(std::move(fresh), definitionPath, *result);
+    if (place) restorePlace(*place);
     return true;
 }
 

@@ -73,6 +73,25 @@ private:
     /// is named by `chosenPath`, the path the user gave, when there is one.
     bool load(const std::string& definitionPath, bool keepPlace, bool quiet,
               std::string_view chosenPath = {});
+    /// The steps of load(). readTable loads into `fresh` and gives what the load gave if it read
+    /// the whole log, telling of a file that cannot be opened unless `quiet`.
+    [[nodiscard]] std::optional<LoadResult> readTable(const std::string& definitionPath,
+                                                      LogTable& fresh, bool keepPlace, bool quiet,
+                                                      std::string_view chosenPath);
+    /// Where the user was in the table a reload replaces, for the new one.
+    struct ReloadPlace {
+        int selected = -1; ///< the selected row of the table, -1 for none
+        TListView::ScrollPlace scroll;
+        std::optional<FilterRequest> filter;
+        bool following = false;
+    };
+    /// Takes the place from the table shown, and carries its edited captions and the widths of
+    /// the columns both tables have into `fresh`.
+    [[nodiscard]] ReloadPlace takePlace(LogTable& fresh) const;
+    /// Shows `fresh` as a table of its own: nothing selected, filtered or followed.
+    void showTable(LogTable fresh, const std::string& definitionPath, const LoadResult& result);
+    /// Filters, follows, selects and scrolls the new table as the old one was.
+    void restorePlace(const ReloadPlace& place);
     /// Where the user left the list before a look: what decides whether it follows new rows.
     struct Place {
         int rows = 0;

@@ -297,40 +297,45 @@ CaptionsCheck checkCaptions(const LogDefinition& definition) {
     return check;
 }
 
-CheckResult runCheck(const std::string& definitionPath, ByteSink& out, FileLayer& files) {
-    CheckResult result;
-    Report report(out);
-    const auto finish = [&](CheckOutcome outcome, std::string_view what) {
-        report.setting("result", resultText(what, result.warnings));
-        report.finish();
-        result.outcome = outcome;
-        return result;
-    };
+namespace {
 
-    report.setting("definition", visibleName(definitionPath));
-    LogDefinition definition;
-    {
-        TextModeFile definitionFile(definitionPath, files);
-        if (!definitionFile.isOpen())
-            return finish(CheckOutcome::NoDefinition, "the definition cannot be opened");
-        try {
-            definition = readDefinition(definitionFile);
-        } catch (const DefinitionError& error) {
-            // The reason may quote the line, which may hold any byte.
-            report.line(visibleName(definitionDiagnostic(definitionPath, error).text()));
-            if (error.status() == DefinitionStatus::ReadError)
-                return finish(CheckOutcome::DefinitionUnreadable, "the definition cannot be read");
-            return finish(CheckOutcome::Malformed, "malformed definition");
-        }
+/// How a check ends: its outcome, and the words of its "result" line.
+struct CheckEnd {
+    CheckOutcome outcome;
+    std::string_view what;
+};
+
+/// Reads the definition into `definition`; how the check ends instead when it cannot, the
+/// reason written to the report.
+std::optional<CheckEnd> readForCheck(const std::string& definitionPath, FileLayer& files,
+                                     Report& report, LogDefinition& definition) {
+    TextModeFile definitionFile(definitionPath, files);
+    if (!definitionFile.isOpen())
+        return CheckEnd{CheckOutcome::NoDefinition, "the definition cannot be opened"};
+    try {
+        definition = readDefinition(definitionFile);
+    } catch (const DefinitionError& error) {
+        // The reason may quote the line, which may hold any byte.
+        report.line(visibleName(definitionDiagnostic(definitionPath, error).text()));
+        if (error.status() == DefinitionStatus::ReadError)
+            return CheckEnd{CheckOutcome::DefinitionUnreadable, "the definition cannot be read"};
+        return CheckEnd{CheckOutcome::Malformed, "malformed definition"};
     }
-    result.logFileName = definition.logFileName;
+    return std::nullopt;
+}
+
+void writeSettings(Report& report, const LogDefinition& definition) {
     report.setting("log file", visibleName(definition.logFileName));
     report.setting("header length", std::to_string(definition.headerLength));
     report.setting("version bytes",
                    hexByte(definition.versionByte1) + " " + hexByte(definition.versionByte2));
     report.setting("record marker", hexByte(definition.recordMarker));
     report.line("");
+}
 
+/// Writes the table of columns and the captions' warnings; returns how many warnings.
+std::size_t writeCaptionsCheck(Report& report, const LogDefinition& definition,
+                               const std::string& definitionPath) {
     const CaptionsCheck check = checkCaptions(definition);
     writeColumns(report, definition, check);
     if (!check.warnings.empty()) {
@@ -339,13 +344,16 @@ CheckResult runCheck(const std::string& definitionPath, ByteSink& out, FileLayer
         for (const auto& warning : check.warnings)
             report.warning(place, warning.line, warning.text);
     }
-    result.warnings = check.warnings.size();
     report.line("");
+    return check.warnings.size();
+}
 
+/// Reads the log's version bytes and says whether they are the ones the definition wants.
+CheckEnd checkLogVersion(Report& report, const LogDefinition& definition, FileLayer& files) {
     // The log is opened and read here directly, not through BinaryFile, whose first refill
     // would read a large piece of the body too.
     const auto log = files.openForReading(definition.logFileName);
-    if (log == nullptr) return finish(CheckOutcome::NoLog, "the log cannot be opened");
+    if (log == nullptr) return {CheckOutcome::NoLog, "the log cannot be opened"};
     VersionBytes found;
     while (found.count < found.bytes.size()) {
         const ReadCount read =
@@ -354,19 +362,44 @@ CheckResult runCheck(const std::string& definitionPath, ByteSink& out, FileLayer
             report.line(LoadDiagnostic{FailureKind::UnreadableLog, definition.logFileName, 0,
                                        found.count, LogReadError(found.count).what()}
                             .text());
-            return finish(CheckOutcome::LogUnreadable, "the log cannot be read");
+            return {CheckOutcome::LogUnreadable, "the log cannot be read"};
         }
         if (read.bytes == 0) break;
         found.count += read.bytes;
     }
     if (!isWantedVersion(found, definition)) {
         report.line(versionDiagnostic(definition, found).text());
-        return finish(CheckOutcome::WrongVersion, "wrong log version");
+        return {CheckOutcome::WrongVersion, "wrong log version"};
     }
     // Said plainly when they match: "the definition wants" reads like a complaint.
     report.line(logPlace(definition.logFileName, 0) + "version bytes " + hexByte(found.bytes[0]) +
                 " " + hexByte(found.bytes[1]) + ", as the definition wants");
-    return finish(CheckOutcome::Passed, "ok");
+    return {CheckOutcome::Passed, "ok"};
+}
+
+/// Every step of the check, each written to the report, up to the one that ends it.
+CheckEnd checkDefinitionAndLog(const std::string& definitionPath, FileLayer& files, Report& report,
+                               CheckResult& result) {
+    LogDefinition definition;
+    if (const std::optional<CheckEnd> end = readForCheck(definitionPath, files, report, definition))
+        return *end;
+    result.logFileName = definition.logFileName;
+    writeSettings(report, definition);
+    result.warnings = writeCaptionsCheck(report, definition, definitionPath);
+    return checkLogVersion(report, definition, files);
+}
+
+} // namespace
+
+CheckResult runCheck(const std::string& definitionPath, ByteSink& out, FileLayer& files) {
+    CheckResult result;
+    Report report(out);
+    report.setting("definition", visibleName(definitionPath));
+    const CheckEnd end = checkDefinitionAndLog(definitionPath, files, report, result);
+    report.setting("result", resultText(end.what, result.warnings));
+    report.finish();
+    result.outcome = end.outcome;
+    return result;
 }
 
 } // namespace quillet

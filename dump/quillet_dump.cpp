@@ -166,16 +166,58 @@ std::vector<int> keptRows(const quillet::LogTable& table, const quillet::FilterS
     return rows;
 }
 
-/// The whole program but its last resort.
-int dump(int argc, char** argv) {
-#ifdef _WIN32
-    // The table is bytes: a text-mode stream would turn the CSV's CR LF into CR CR LF and
-    // every line feed inside a text into CR LF. Standard error is text for the console, and
-    // its lines end as the system's lines do; none of them holds a line feed of its own, since
-    // every name in them is shown visibly.
-    _setmode(_fileno(stdout), _O_BINARY);
-    _setmode(_fileno(stderr), _O_TEXT);
-#endif
+/// What --filter and the options that go with it ask for.
+struct FilterRequest {
+    std::optional<std::string> text;   ///< --filter
+    std::optional<std::string> column; ///< --column
+    bool matchCase = false;
+    bool invert = false;
+
+    /// Whether any of the filter's options was given.
+    [[nodiscard]] bool given() const { return text || column || matchCase || invert; }
+};
+
+/// What the command line asks for.
+struct Options {
+    std::string format = "csv";
+    quillet::TextEncoding encoding = quillet::TextEncoding::Shown;
+    bool byteOrderMark = false;
+    bool check = false;
+    bool follow = false;
+    /// Whether --format, --encoding, --bom or --follow was given, which only a table takes.
+    bool tableOptionGiven = false;
+    std::string definitionPath = "quillet.def";
+    FilterRequest filter;
+};
+
+constexpr const char* kUsageLine =
+    "usage: quillet-dump [--format csv|json|jsonl] [--encoding shown|bytes] [--bom]\n"
+    "                    [--follow]\n"
+    "                    [--filter TEXT [--column COLUMN] [--match-case] [--invert]]\n"
+    "                    [DEFINITION]\n"
+    "       quillet-dump --check [DEFINITION]\n";
+
+/// Why `options` go together in no run, if they do not.
+std::optional<std::string_view> usageError(const Options& options) {
+    if (options.check && (options.tableOptionGiven || options.filter.given()))
+        return "--check writes no table: no --format, --encoding, --bom, --follow or filter "
+               "option goes with it";
+    // The window's filter cannot be asked for an empty text either: it would keep no row, or
+    // with --invert every one, which is no filter.
+    if (options.filter.text && options.filter.text->empty()) return "the filter text is empty";
+    if (options.filter.given() && !options.filter.text)
+        return "--column, --match-case and --invert go with --filter only";
+    if (options.byteOrderMark &&
+        (options.format != "csv" || options.encoding != quillet::TextEncoding::Shown))
+        return "--bom goes with CSV in the shown encoding only";
+    if (options.follow && options.format == "json")
+        return "--follow writes rows as they come: csv or jsonl, not json";
+    return std::nullopt;
+}
+
+/// Reads the command line into `options`; returns the status to end with instead when it
+/// asks for help or the version, or cannot be taken.
+std::optional<int> parseOptions(int argc, char** argv, Options& options) {
     CLI::App app{"Decodes a binary device log the way the Quillet viewer does and writes the\n"
                  "resulting table to standard output. The log named in the definition resolves\n"
                  "against the current directory.\n\n"
@@ -194,13 +236,11 @@ int dump(int argc, char** argv) {
                  "version differs or is cut short; 2, 3 and 4 as above (4: the report could\n"
                  "not be written).",
                  "quillet-dump"};
-    std::string format = "csv";
     std::string encoding = "shown";
-    bool byteOrderMark = false;
-    bool check = false;
-    std::string definitionPath = "quillet.def";
+    std::string filterText;
+    std::string filterColumn;
     auto* formatOption =
-        app.add_option("--format", format,
+        app.add_option("--format", options.format,
                        "Output format: csv, json, or jsonl (JSON Lines: a line of columns, a "
                        "line per row, a line of the outcome)")
             ->check(CLI::IsMember({"csv", "json", "jsonl"}))
@@ -211,25 +251,20 @@ int dump(int argc, char** argv) {
                        "nothing lost (CSV bytes as they are, JSON a character per byte)")
             ->check(CLI::IsMember({"shown", "bytes"}))
             ->capture_default_str();
-    auto* bomOption = app.add_flag("--bom", byteOrderMark,
+    auto* bomOption = app.add_flag("--bom", options.byteOrderMark,
                                    "Start CSV with a UTF-8 byte-order mark (CSV and shown only)");
-    app.add_flag("--check", check,
+    app.add_flag("--check", options.check,
                  "Write no table but a report: the definition's settings, each column's tags "
                  "and rendering, warnings about captions, and whether the log's version "
                  "matches (the log's body is not read)");
-    bool follow = false;
     auto* followOption = app.add_flag(
-        "--follow", follow,
+        "--follow", options.follow,
         "Go on writing rows as the log grows (csv or jsonl): a row once the next record starts "
         "or the log has not grown for 2 seconds, again with its number if fields arrive for it "
         "later; columns that appear later are further CSV cells (said once on standard error) "
         "or a new columns line. With --filter, a row is judged and written only once the next "
         "record starts. Waits for a log that does not exist yet; ends with status 1 "
         "when the log shrinks or is replaced");
-    std::string filterText;
-    std::string filterColumn;
-    bool matchCase = false;
-    bool invert = false;
     auto* filterOption = app.add_option(
         "--filter", filterText,
         "Write only the rows holding TEXT in a cell or an edited caption, as the viewer's "
@@ -238,19 +273,13 @@ int dump(int argc, char** argv) {
         "--column", filterColumn,
         "With --filter: look in this column only, named by its caption (the first of that "
         "caption) or its number as --check lists it");
-    auto* matchCaseOption =
-        app.add_flag("--match-case", matchCase, "With --filter: letters match in their case only");
-    auto* invertOption = app.add_flag(
-        "--invert", invert, "With --filter: write the rows that do not hold the text instead");
-    app.add_option("DEFINITION", definitionPath, "Definition file")->capture_default_str();
+    app.add_flag("--match-case", options.filter.matchCase,
+                 "With --filter: letters match in their case only");
+    app.add_flag("--invert", options.filter.invert,
+                 "With --filter: write the rows that do not hold the text instead");
+    app.add_option("DEFINITION", options.definitionPath, "Definition file")->capture_default_str();
     app.set_version_flag("--version", "quillet-dump " QUILLET_VERSION,
                          "Write the program's name and version and end");
-    constexpr const char* kUsageLine =
-        "usage: quillet-dump [--format csv|json|jsonl] [--encoding shown|bytes] [--bom]\n"
-        "                    [--follow]\n"
-        "                    [--filter TEXT [--column COLUMN] [--match-case] [--invert]]\n"
-        "                    [DEFINITION]\n"
-        "       quillet-dump --check [DEFINITION]\n";
     try {
         app.parse(argc, argv);
     } catch (const CLI::Success& request) {
@@ -269,122 +298,93 @@ int dump(int argc, char** argv) {
         std::cerr << visibleLines(err.str()) << kUsageLine;
         return kUsage;
     }
-    const std::size_t filterOptions = filterOption->count() + columnOption->count() +
-                                      matchCaseOption->count() + invertOption->count();
-    if (check) {
-        if (formatOption->count() + encodingOption->count() + bomOption->count() +
-                followOption->count() + filterOptions >
-            0) {
-            std::cerr << "quillet-dump: --check writes no table: no --format, --encoding, "
-                         "--bom, --follow or filter option goes with it\n"
-                      << kUsageLine;
-            return kUsage;
-        }
-        return writeCheckReport(definitionPath);
-    }
-    if (filterOption->count() > 0 && filterText.empty()) {
-        // The window's filter cannot be asked for an empty text either: it would keep no row,
-        // or with --invert every one, which is no filter.
-        std::cerr << "quillet-dump: the filter text is empty\n" << kUsageLine;
-        return kUsage;
-    }
-    if (filterOptions > 0 && filterOption->count() == 0) {
-        std::cerr << "quillet-dump: --column, --match-case and --invert go with --filter only\n"
-                  << kUsageLine;
-        return kUsage;
-    }
-    if (byteOrderMark && (format != "csv" || encoding != "shown")) {
-        std::cerr << "quillet-dump: --bom goes with CSV in the shown encoding only\n" << kUsageLine;
-        return kUsage;
-    }
-    if (follow && format == "json") {
-        std::cerr << "quillet-dump: --follow writes rows as they come: csv or jsonl, not json\n"
-                  << kUsageLine;
-        return kUsage;
-    }
-    const auto textEncoding =
+    options.encoding =
         encoding == "bytes" ? quillet::TextEncoding::Bytes : quillet::TextEncoding::Shown;
-
-    // The buffer already writes in large pieces; a second one in the stream would only delay
-    // a write error past the point where it can be told apart.
-    std::setvbuf(stdout, nullptr, _IONBF, 0);
-    quillet::FileSink sink(stdout);
-    // Made before the load, with room for what is said after it: a load that used up the memory
-    // still has its table written and its failure told.
-    quillet::OutputBuffer out(sink);
-    auto reserve = std::make_unique<char[]>(kReserve);
-
-    quillet::LogTable table;
-    DumpHost host;
-    auto result = quillet::runLoad(definitionPath, table, host);
-    if (follow) {
-        bool told = false;
-        while (waitsForLog(result)) {
-            if (!told) {
-                std::cerr << "quillet-dump: waiting for log file '"
-                          << quillet::visibleName(result.logFileName) << "'\n";
-                told = true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            table = quillet::LogTable();
-            host = DumpHost();
-            result = quillet::runLoad(definitionPath, table, host);
-        }
+    options.tableOptionGiven = formatOption->count() + encodingOption->count() +
+                                   bomOption->count() + followOption->count() >
+                               0;
+    if (filterOption->count() > 0) options.filter.text = filterText;
+    if (columnOption->count() > 0) options.filter.column = filterColumn;
+    if (const std::optional<std::string_view> error = usageError(options)) {
+        std::cerr << "quillet-dump: " << *error << '\n' << kUsageLine;
+        return kUsage;
     }
-    reserve.reset();
-    // The viewer's one message, then why and where, for whoever writes the definition.
-    const std::string loadFailure =
-        result.outcome == quillet::LoadOutcome::WrongVersion ||
-                result.outcome == quillet::LoadOutcome::Corrupted
-            ? host.message + '\n' + quillet::visibleName(result.diagnostic.text()) + '\n'
-            : std::string();
-    try {
-        std::optional<std::vector<int>> kept;
-        std::optional<quillet::FilterSettings> filter;
-        if (filterOption->count() > 0) {
-            // An empty --column names a column without a caption, as any other caption would.
-            const std::optional<int> column = columnOption->count() == 0
-                                                  ? std::optional<int>(-1)
-                                                  : columnNamed(table, filterColumn);
-            if (!column) {
-                std::cerr
-                    << "quillet-dump: --column names no column of the table; its columns are:\n";
-                for (int at = 1; at < table.columnCount(); ++at)
-                    std::cerr << "  " << at << "  "
-                              << quillet::visibleName(quillet::shownText(table.columnCaption(at)))
-                              << '\n';
-                return kUsage;
-            }
-            filter = quillet::FilterSettings{
-                quillet::RowQuery{quillet::shownText(filterText), matchCase, *column}, invert};
-            if (!follow) kept = keptRows(table, *filter);
+    return std::nullopt;
+}
+
+/// Loads the table the definition names; with --follow, waits for its log first.
+quillet::LoadResult loadTable(const Options& options, quillet::LogTable& table, DumpHost& host) {
+    quillet::LoadResult result = quillet::runLoad(options.definitionPath, table, host);
+    if (!options.follow) return result;
+    bool told = false;
+    while (waitsForLog(result)) {
+        if (!told) {
+            std::cerr << "quillet-dump: waiting for log file '"
+                      << quillet::visibleName(result.logFileName) << "'\n";
+            told = true;
         }
-        const std::vector<int>* rows = kept ? &*kept : nullptr;
-        if (follow && result.outcome == quillet::LoadOutcome::Filled) {
-            const quillet::FollowSettings settings{
-                format == "jsonl" ? quillet::StreamFormat::JsonLines : quillet::StreamFormat::Csv,
-                textEncoding, byteOrderMark, filter};
-            return quillet::followLog(table, result, settings, stdout,
-                                      [](int error) { endForWriteError(error); });
-        }
-        if (format == "jsonl") {
-            quillet::writeJsonLines(table, result.outcome, host.message, out, textEncoding, rows);
-        } else if (format == "json") {
-            quillet::writeJson(table, result.outcome, host.message, out, textEncoding, rows);
-        } else {
-            if (byteOrderMark) out.append("\xEF\xBB\xBF");
-            quillet::writeCsv(table, out, textEncoding, rows);
-        }
-        out.flush();
-    } catch (const std::bad_alloc&) {
-        // What was written stays written; the table is not whole, and the failure is the
-        // memory's, not the output's, unless the output failed as well.
-        out.flush();
-        if (!sink.finish()) endForWriteError(sink.error(), loadFailure);
-        std::cerr << loadFailure << "quillet-dump: the memory ran out while writing the table\n";
-        return kFailed;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        table = quillet::LogTable();
+        host = DumpHost();
+        result = quillet::runLoad(options.definitionPath, table, host);
     }
-    if (!sink.finish()) endForWriteError(sink.error(), loadFailure);
+    return result;
+}
+
+/// What standard error says of a load that failed: the viewer's one message, then why and
+/// where, for whoever writes the definition; nothing for one that did not.
+std::string loadFailureText(const quillet::LoadResult& result, const DumpHost& host) {
+    if (result.outcome != quillet::LoadOutcome::WrongVersion &&
+        result.outcome != quillet::LoadOutcome::Corrupted)
+        return {};
+    return host.message + '\n' + quillet::visibleName(result.diagnostic.text()) + '\n';
+}
+
+/// The filter --filter asks for of `table`, or none; `unknownColumn` when --column names no
+/// column of it, which it says, listing the columns.
+struct ChosenFilter {
+    std::optional<quillet::FilterSettings> settings;
+    bool unknownColumn = false;
+};
+ChosenFilter chosenFilter(const quillet::LogTable& table, const FilterRequest& request) {
+    if (!request.text) return {};
+    // An empty --column names a column without a caption, as any other caption would.
+    const std::optional<int> column =
+        request.column ? columnNamed(table, *request.column) : std::optional<int>(-1);
+    if (!column) {
+        std::cerr << "quillet-dump: --column names no column of the table; its columns are:\n";
+        for (int at = 1; at < table.columnCount(); ++at)
+            std::cerr << "  " << at << "  "
+                      << quillet::visibleName(quillet::shownText(table.columnCaption(at))) << '\n';
+        return {std::nullopt, true};
+    }
+    return {quillet::FilterSettings{
+                quillet::RowQuery{quillet::shownText(*request.text), request.matchCase, *column},
+                request.invert},
+            false};
+}
+
+/// Writes the whole table, or the rows `filter` keeps, in the format asked for.
+void writeTable(const quillet::LogTable& table, const quillet::LoadResult& result,
+                std::string_view message, const Options& options,
+                const std::optional<quillet::FilterSettings>& filter, quillet::OutputBuffer& out) {
+    std::optional<std::vector<int>> kept;
+    if (filter) kept = keptRows(table, *filter);
+    const std::vector<int>* rows = kept ? &*kept : nullptr;
+    if (options.format == "jsonl") {
+        quillet::writeJsonLines(table, result.outcome, message, out, options.encoding, rows);
+    } else if (options.format == "json") {
+        quillet::writeJson(table, result.outcome, message, out, options.encoding, rows);
+    } else {
+        if (options.byteOrderMark) out.append("\xEF\xBB\xBF");
+        quillet::writeCsv(table, out, options.encoding, rows);
+    }
+}
+
+/// The status a written table ends with: the load's, unless the log could no longer be read
+/// while the table was written.
+int endStatus(const Options& options, const quillet::LoadResult& result,
+              const quillet::LogTable& table, std::string_view loadFailure) {
     if (const auto& failure = table.readFailure()) {
         // Rows are read from the log as they are written: one that no longer holds them (cut
         // short or written anew meanwhile, or a disk that fails) ends the table there.
@@ -397,12 +397,11 @@ int dump(int argc, char** argv) {
                      "written\n";
         return kFailed;
     }
-
     switch (result.outcome) {
     case quillet::LoadOutcome::Filled:
         return kFilled;
     case quillet::LoadOutcome::NoDefinition:
-        return cannotOpen("definition", definitionPath);
+        return cannotOpen("definition", options.definitionPath);
     case quillet::LoadOutcome::NoLog:
         return cannotOpen("log", result.logFileName);
     case quillet::LoadOutcome::WrongVersion:
@@ -411,6 +410,62 @@ int dump(int argc, char** argv) {
         return kFailed;
     }
     return kFailed;
+}
+
+/// Loads the table and writes it, or with --follow goes on writing it as its log grows.
+int exportTable(const Options& options) {
+    // The buffer already writes in large pieces; a second one in the stream would only delay
+    // a write error past the point where it can be told apart.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    quillet::FileSink sink(stdout);
+    // Made before the load, with room for what is said after it: a load that used up the memory
+    // still has its table written and its failure told.
+    quillet::OutputBuffer out(sink);
+    auto reserve = std::make_unique<char[]>(kReserve);
+    quillet::LogTable table;
+    DumpHost host;
+    const quillet::LoadResult result = loadTable(options, table, host);
+    reserve.reset();
+    const std::string loadFailure = loadFailureText(result, host);
+    try {
+        const ChosenFilter filter = chosenFilter(table, options.filter);
+        if (filter.unknownColumn) return kUsage;
+        if (options.follow && result.outcome == quillet::LoadOutcome::Filled) {
+            const quillet::FollowSettings settings{
+                options.format == "jsonl" ? quillet::StreamFormat::JsonLines
+                                          : quillet::StreamFormat::Csv,
+                options.encoding, options.byteOrderMark, filter.settings};
+            return quillet::followLog(table, result, settings, stdout,
+                                      [](int error) { endForWriteError(error); });
+        }
+        writeTable(table, result, host.message, options, filter.settings, out);
+        out.flush();
+    } catch (const std::bad_alloc&) {
+        // What was written stays written; the table is not whole, and the failure is the
+        // memory's, not the output's, unless the output failed as well.
+        out.flush();
+        if (!sink.finish()) endForWriteError(sink.error(), loadFailure);
+        std::cerr << loadFailure << "quillet-dump: the memory ran out while writing the table\n";
+        return kFailed;
+    }
+    if (!sink.finish()) endForWriteError(sink.error(), loadFailure);
+    return endStatus(options, result, table, loadFailure);
+}
+
+/// The whole program but its last resort.
+int dump(int argc, char** argv) {
+#ifdef _WIN32
+    // The table is bytes: a text-mode stream would turn the CSV's CR LF into CR CR LF and
+    // every line feed inside a text into CR LF. Standard error is text for the console, and
+    // its lines end as the system's lines do; none of them holds a line feed of its own, since
+    // every name in them is shown visibly.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_TEXT);
+#endif
+    Options options;
+    if (const std::optional<int> end = parseOptions(argc, argv, options)) return *end;
+    if (options.check) return writeCheckReport(options.definitionPath);
+    return exportTable(options);
 }
 
 } // namespace

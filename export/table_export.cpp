@@ -11,6 +11,7 @@
 #include <bit>
 #include <charconv>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <string>
 #include <utility>
@@ -83,13 +84,18 @@ struct Csv {
     static constexpr char kHighestSpecial = ',';
     /// Whether a backslash needs a closer look.
     static constexpr bool kBackslashSpecial = false;
+    /// What comes between two cells, the caption being the first; kFirstCellSeparated: also
+    /// between the caption and the first cell after it.
     static constexpr std::string_view kCellSeparator = ",";
+    static constexpr bool kFirstCellSeparated = true;
     /// The most rowStart writes.
     static constexpr std::size_t kRowStartRoom = 0;
+    /// What comes between a row's caption and its cells.
+    static constexpr std::string_view kBeforeCells = "";
     static constexpr std::string_view kRowEnd = "\r\n";
 
-    /// Writes what comes before row `row`'s caption.
-    static char* rowStart(char* p, int /*row*/) { return p; }
+    /// Writes what comes before the caption of row `row`, the `place`-th row written.
+    static char* rowStart(char* p, int /*row*/, int /*place*/) { return p; }
 
     /// `text` as it is written between quotes; room for kMostPerByte × its size. Texts keep
     /// their bytes in either encoding, so `utf8` changes nothing.
@@ -114,11 +120,13 @@ struct Json {
     static constexpr char kHighestSpecial = '"';
     static constexpr bool kBackslashSpecial = true;
     static constexpr std::string_view kCellSeparator = ", ";
+    static constexpr bool kFirstCellSeparated = true;
     static constexpr std::size_t kRowStartRoom = 5;
+    static constexpr std::string_view kBeforeCells = "";
     static constexpr std::string_view kRowEnd = "]";
 
-    static char* rowStart(char* p, int row) {
-        if (row > 0) *p++ = ',';
+    static char* rowStart(char* p, int /*row*/, int place) {
+        if (place > 0) *p++ = ',';
         std::memcpy(p, "\n  [", 4);
         return p + 4;
     }
@@ -173,6 +181,24 @@ struct Json {
             }
         }
         return p;
+    }
+};
+
+/// JSON Lines: texts as in JSON, each row an object on a line of its own, {"row": N, "caption":
+/// "…", "cells": […]}.
+struct JsonLines : Json {
+    static constexpr bool kFirstCellSeparated = false;
+    static constexpr std::string_view kRowKey = "{\"row\": ";
+    static constexpr std::string_view kCaptionKey = ", \"caption\": ";
+    static constexpr std::size_t kRowStartRoom = kRowKey.size() + kDecimalRoom + kCaptionKey.size();
+    static constexpr std::string_view kBeforeCells = ", \"cells\": [";
+    static constexpr std::string_view kRowEnd = "]}\n";
+
+    static char* rowStart(char* p, int row, int /*place*/) {
+        std::memcpy(p, kRowKey.data(), kRowKey.size());
+        p = writeDecimal(p + kRowKey.size(), static_cast<std::uint32_t>(row) + 1);
+        std::memcpy(p, kCaptionKey.data(), kCaptionKey.size());
+        return p + kCaptionKey.size();
     }
 };
 
@@ -291,11 +317,17 @@ private:
     std::string scratch_;
 };
 
-/// The rendering of each column, by index.
-[[nodiscard]] std::vector<Rendering> columnRenderings(const LogTable& table) {
-    std::vector<Rendering> renderings(static_cast<std::size_t>(table.columnCount()));
+/// Sets `renderings` to the rendering of each column, by index.
+void readRenderings(const LogTable& table, std::vector<Rendering>& renderings) {
+    renderings.resize(static_cast<std::size_t>(table.columnCount()));
     for (std::size_t column = 0; column < renderings.size(); ++column)
         renderings[column] = table.columnRendering(static_cast<int>(column));
+}
+
+/// The rendering of each column, by index.
+[[nodiscard]] std::vector<Rendering> columnRenderings(const LogTable& table) {
+    std::vector<Rendering> renderings;
+    readRenderings(table, renderings);
     return renderings;
 }
 
@@ -440,10 +472,38 @@ template <typename Format>
     return p;
 }
 
-/// Writes each row, or with kFiltered each of `kept` (ascending): what starts it, its caption
-/// (edited, or its number), its cells, what ends it. Returns how many rows it wrote. The
-/// filter is a template parameter so that the whole table's walk pays nothing for it (its
-/// branch cost 2.4 % of the CSV writing).
+/// Writes row `row`, the `place`-th row written, of `table`: what starts it, its caption
+/// (edited, or its number), its cells from `fields` (by column, emptied as they are taken), what
+/// ends it.
+template <typename Format>
+[[gnu::always_inline]] inline void
+writeTableRow(const LogTable& table, OutputBuffer& out, Encoder& encode,
+              std::span<const Rendering> renderings, int row, int place, std::span<Field> fields) {
+    if (const std::string* edited = table.editedCaption(row)) {
+        out.commit(Format::rowStart(out.room(Format::kRowStartRoom), row, place));
+        writeText<Format>(out, encode, *edited);
+    } else {
+        char* p = Format::rowStart(out.room(Format::kRowStartRoom + 2 + kDecimalRoom), row, place);
+        out.commit(renderedText<Format>(
+            p, 0, [&](char* q) { return writeDecimal(q, static_cast<std::uint32_t>(row) + 1); }));
+    }
+    if constexpr (!Format::kBeforeCells.empty()) out.append(Format::kBeforeCells);
+    // Inlined by demand: called from the walk and from RowStream, the compiler left the cell
+    // a call of its own, which made the CSV writing a quarter slower.
+    const auto writeSeparatedCell = [&](char* p, std::size_t column, Field field)
+        __attribute__((always_inline)) {
+        if (Format::kFirstCellSeparated || column > 1) {
+            for (const char c : Format::kCellSeparator)
+                *p++ = c;
+        }
+        return writeCell<Format>(p, encode, renderings[column], field);
+    };
+    writeCells(out, fields, Format::kRowEnd, writeSeparatedCell);
+}
+
+/// Writes each row, or with kFiltered each of `kept` (ascending), as writeTableRow writes it.
+/// Returns how many rows it wrote. The filter is a template parameter so that the whole
+/// table's walk pays nothing for it (its branch cost 2.4 % of the CSV writing).
 template <typename Format, bool kFiltered>
 [[gnu::always_inline]] inline int writeRows(const LogTable& table, OutputBuffer& out,
                                             Encoder& encode, const std::vector<int>* kept) {
@@ -464,20 +524,7 @@ template <typename Format, bool kFiltered>
             ++next;
             place = written++;
         }
-        if (const std::string* edited = table.editedCaption(row)) {
-            out.commit(Format::rowStart(out.room(Format::kRowStartRoom), place));
-            writeText<Format>(out, encode, *edited);
-        } else {
-            char* p = Format::rowStart(out.room(Format::kRowStartRoom + 2 + kDecimalRoom), place);
-            out.commit(renderedText<Format>(p, 0, [&](char* q) {
-                return writeDecimal(q, static_cast<std::uint32_t>(row) + 1);
-            }));
-        }
-        writeCells(out, rowFields, Format::kRowEnd, [&](char* p, std::size_t column, Field field) {
-            for (const char c : Format::kCellSeparator)
-                *p++ = c;
-            return writeCell<Format>(p, encode, renderings[column], field);
-        });
+        writeTableRow<Format>(table, out, encode, renderings, row, place, rowFields);
     });
     return kFiltered ? written : passed;
 }
@@ -527,12 +574,22 @@ void writeCsv(const LogTable& table, OutputBuffer& out, TextEncoding encoding,
     writeRows<Csv>(table, out, encode, rows);
 }
 
+/// What a RowStream keeps from row to row, so that a row costs no allocation of its own.
+struct RowStream::Kept {
+    explicit Kept(TextEncoding encoding) : encode(encoding) {}
+    Encoder encode;
+    std::vector<Rendering> renderings;
+    std::vector<Field> fields;
+};
+
 RowStream::RowStream(const LogTable& table, OutputBuffer& out, StreamFormat format,
                      TextEncoding encoding)
-    : table_(table), out_(out), format_(format), encoding_(encoding) {}
+    : table_(table), out_(out), format_(format), kept_(std::make_unique<Kept>(encoding)) {}
+
+RowStream::~RowStream() = default;
 
 void RowStream::writeColumns() {
-    Encoder encode(encoding_);
+    Encoder& encode = kept_->encode;
     if (format_ == StreamFormat::Csv) {
         writeCsvCaptions(table_, out_, encode);
         return;
@@ -546,44 +603,18 @@ void RowStream::writeColumns() {
 }
 
 void RowStream::writeRow(int row) {
-    Encoder encode(encoding_);
-    table_.rowFields(row, fields_);
-    const std::string* edited = table_.editedCaption(row);
-    const auto number = [&](char* p) {
-        return writeDecimal(p, static_cast<std::uint32_t>(row) + 1);
-    };
-    if (format_ == StreamFormat::Csv) {
-        // As writeRows writes a row: a caption, then a separator before each cell.
-        if (edited != nullptr)
-            writeText<Csv>(out_, encode, *edited);
-        else
-            out_.commit(renderedText<Csv>(out_.room(2 + kDecimalRoom), 0, number));
-        writeCells(out_, fields_, Csv::kRowEnd, [&](char* p, std::size_t column, Field field) {
-            *p++ = ',';
-            return writeCell<Csv>(p, encode, table_.columnRendering(static_cast<int>(column)),
-                                  field);
-        });
-        return;
-    }
-    out_.append("{\"row\": ");
-    out_.commit(number(out_.room(kDecimalRoom)));
-    out_.append(", \"caption\": ");
-    if (edited != nullptr)
-        writeText<Json>(out_, encode, *edited);
+    // The table may have gained columns since the last row.
+    readRenderings(table_, kept_->renderings);
+    table_.rowFields(row, kept_->fields);
+    if (format_ == StreamFormat::Csv)
+        writeTableRow<Csv>(table_, out_, kept_->encode, kept_->renderings, row, row, kept_->fields);
     else
-        out_.commit(renderedText<Json>(out_.room(2 + kDecimalRoom), 0, number));
-    out_.append(", \"cells\": [");
-    writeCells(out_, fields_, "]}\n", [&](char* p, std::size_t column, Field field) {
-        if (column > 1) {
-            for (const char c : Json::kCellSeparator)
-                *p++ = c;
-        }
-        return writeCell<Json>(p, encode, table_.columnRendering(static_cast<int>(column)), field);
-    });
+        writeTableRow<JsonLines>(table_, out_, kept_->encode, kept_->renderings, row, row,
+                                 kept_->fields);
 }
 
 void RowStream::writeOutcome(std::string_view outcome, std::string_view message) {
-    Encoder encode(encoding_);
+    Encoder& encode = kept_->encode;
     out_.append("{\"outcome\": ");
     writeText<Json>(out_, encode, outcome);
     out_.append(", \"message\": ");

@@ -4,6 +4,7 @@
 #include "load/load_sequence.h"
 
 #include <cstdint>
+#include <memory>
 #include <ostream>
 #include <span>
 #include <string_view>
@@ -55,6 +56,9 @@ class RowStream {
 public:
     RowStream(const LogTable& table, OutputBuffer& out, StreamFormat format,
               TextEncoding encoding = TextEncoding::Bytes);
+    RowStream(const RowStream&) = delete;
+    RowStream& operator=(const RowStream&) = delete;
+    ~RowStream();
 
     /// CSV: the line of column captions. JSON Lines: {"columns": [captions…]}, "#" first.
     void writeColumns();
@@ -66,11 +70,11 @@ public:
     void writeOutcome(std::string_view outcome, std::string_view message);
 
 private:
+    struct Kept;
     const LogTable& table_;
     OutputBuffer& out_;
     StreamFormat format_;
-    TextEncoding encoding_;
-    std::vector<std::span<const std::uint8_t>> fields_;
+    std::unique_ptr<Kept> kept_;
 };
 
 /// Writes the table as JSON Lines (see RowStream): the columns, every row (or, with `rows`,

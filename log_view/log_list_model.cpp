@@ -47,6 +47,72 @@ struct TextHash {
     }
 };
 
+/// The widest of a column's texts as `measure` measures them. Every shown text counts, since in
+/// a proportional font a text of fewer characters can be the wider; only one whose bound beats
+/// the widest so far is measured.
+class WidestText {
+public:
+    WidestText(const TextMeasure& measure, int least)
+        : measure_(measure), bound_(measure, TextPlace::Cell), widest_(least) {}
+
+    /// Counts a text as the list shows it.
+    void widen(std::string_view shown) {
+        if (bound_.of(shown) <= widest_ || measured_.contains(shown)) return;
+        widest_ = std::max(widest_, measure_.width(TextPlace::Cell, shown));
+        if (measuredBytes_ + shown.size() <= kMeasuredBytes) {
+            measured_.emplace(shown);
+            measuredBytes_ += shown.size();
+        }
+    }
+    /// Whether an ASCII text of `length` characters may be wider than the widest so far.
+    [[nodiscard]] bool mayBeat(std::size_t asciiLength) const {
+        return bound_.ofAscii(asciiLength) > widest_;
+    }
+    [[nodiscard]] int widest() const { return widest_; }
+
+private:
+    const TextMeasure& measure_;
+    WidthBound bound_;
+    int widest_;
+    // The texts measured so far: one seen again (a sensor's name, a message) is as wide as it
+    // was then, which the widest already holds. Kept within a budget, as most texts of a
+    // column of numbers or dates are seen once.
+    std::unordered_set<std::string, TextHash, std::equal_to<>> measured_;
+    std::size_t measuredBytes_ = 0;
+};
+
+/// The widest of a column's fields, each as the list shows it.
+class WidestField {
+public:
+    WidestField(const TextMeasure& measure, int least, Rendering rendering)
+        : widest_(measure, least), rendering_(rendering),
+          // Numbers, dates and hex dumps are ASCII: a field whose longest possible text cannot
+          // beat the widest so far is passed over unread.
+          asciiOnly_(rendering == Rendering::DateTime || rendering == Rendering::ByLength) {}
+
+    void widen(std::span<const std::uint8_t> field) {
+        if (field.empty()) return;
+        if (asciiOnly_ && !widest_.mayBeat(maxFieldTextLength(rendering_, field.size()))) return;
+        const std::size_t length = formatField(rendering_, field, rendered_.data());
+        const std::string_view text(rendered_.data(), length);
+        if (isAscii(text)) {
+            // ASCII shows as it is; most texts end at the cheapest bound.
+            if (widest_.mayBeat(length)) widest_.widen(text);
+        } else {
+            widest_.widen(std::string_view(shown_.data(), shownText(text, shown_.data())));
+        }
+    }
+
+    [[nodiscard]] int widest() const { return widest_.widest(); }
+
+private:
+    WidestText widest_;
+    Rendering rendering_;
+    bool asciiOnly_;
+    std::array<char, kMaxFieldTextLength> rendered_;
+    std::array<char, kMaxFieldTextLength * kMaxShownBytesPerByte> shown_;
+};
+
 /// A text as one field of a copied line: a tab or a line break inside it would split the line.
 void appendOneLine(std::string& line, std::string_view text) {
     for (const char c : text)
@@ -177,53 +243,9 @@ std::string LogListModel::copyText(int row, bool withCaptions, std::string_view 
     return copied;
 }
 
-std::optional<int> LogListModel::fittingWidth(int column, const TextMeasure& measure,
-                                              const std::function<bool(double)>& stop) const {
-    int widest = measure.width(TextPlace::Heading, columnCaption(column));
-    WidthBound bound(measure, TextPlace::Cell);
-    // Every shown text of the column counts, since in a proportional font a text of fewer
-    // characters can be the wider; only one whose bound beats the widest so far is measured.
-    // The texts measured so far: one seen again (a sensor's name, a message) is as wide as it
-    // was then, which the widest already holds. Kept within a budget, as most texts of a
-    // column of numbers or dates are seen once.
-    std::unordered_set<std::string, TextHash, std::equal_to<>> measured;
-    std::size_t measuredBytes = 0;
-    const auto widen = [&](std::string_view shown) {
-        if (bound.of(shown) <= widest || measured.contains(shown)) return;
-        widest = std::max(widest, measure.width(TextPlace::Cell, shown));
-        if (measuredBytes + shown.size() <= kMeasuredBytes) {
-            measured.emplace(shown);
-            measuredBytes += shown.size();
-        }
-    };
-    if (column == 0) {
-        // The last row shown has the longest number; an edited caption may be longer still.
-        if (rowCount() > 0) widen(std::to_string(tableRow(rowCount() - 1) + 1));
-        for (const auto& [row, caption] : table_.editedCaptions()) {
-            if (shownRow(row) >= 0) widen(shownText(caption));
-        }
-        return widest;
-    }
-    if (column < 1 || column >= table_.columnCount()) return widest;
-    const Rendering rendering = table_.columnRendering(column);
-    std::array<char, kMaxFieldTextLength> rendered;
-    std::array<char, kMaxFieldTextLength * kMaxShownBytesPerByte> shown;
-    // Numbers, dates and hex dumps are ASCII: a field whose longest possible text cannot beat the
-    // widest so far is passed over unread.
-    const bool asciiOnly = rendering == Rendering::DateTime || rendering == Rendering::ByLength;
-    const auto widenField = [&](std::span<const std::uint8_t> field) {
-        if (field.empty()) return;
-        if (asciiOnly && bound.ofAscii(maxFieldTextLength(rendering, field.size())) <= widest)
-            return;
-        const std::size_t length = formatField(rendering, field, rendered.data());
-        const std::string_view text(rendered.data(), length);
-        if (isAscii(text)) {
-            // ASCII shows as it is; most texts end at the cheapest bound.
-            if (bound.ofAscii(length) > widest) widen(text);
-        } else {
-            widen(std::string_view(shown.data(), shownText(text, shown.data())));
-        }
-    };
+template <typename Visit>
+bool LogListModel::forEachShownField(int column, const std::function<bool(double)>& stop,
+                                     Visit&& visit) const {
     std::vector<std::span<const std::uint8_t>> fields(
         static_cast<std::size_t>(table_.columnCount()));
     const int rows = rowCount();
@@ -238,18 +260,37 @@ std::optional<int> LogListModel::fittingWidth(int column, const TextMeasure& mea
         table_.forEachRow(fields, [&](int row, std::span<std::span<const std::uint8_t>> byColumn) {
             // The only entry read, so the only one that must be emptied for the next row.
             std::span<const std::uint8_t>& field = byColumn[static_cast<std::size_t>(column)];
-            widenField(field);
+            visit(field);
             field = {};
             return goOn(row + 1);
         });
     } else {
         for (int row = 0; row < rows && goOn(row); ++row) {
             table_.rowFields(shown_[static_cast<std::size_t>(row)], fields);
-            widenField(fields[static_cast<std::size_t>(column)]);
+            visit(fields[static_cast<std::size_t>(column)]);
         }
     }
-    if (stopped) return std::nullopt;
-    return widest;
+    return !stopped;
+}
+
+std::optional<int> LogListModel::fittingWidth(int column, const TextMeasure& measure,
+                                              const std::function<bool(double)>& stop) const {
+    const int heading = measure.width(TextPlace::Heading, columnCaption(column));
+    if (column == 0) {
+        WidestText widest(measure, heading);
+        // The last row shown has the longest number; an edited caption may be longer still.
+        if (rowCount() > 0) widest.widen(std::to_string(tableRow(rowCount() - 1) + 1));
+        for (const auto& [row, caption] : table_.editedCaptions()) {
+            if (shownRow(row) >= 0) widest.widen(shownText(caption));
+        }
+        return widest.widest();
+    }
+    if (column < 1 || column >= table_.columnCount()) return heading;
+    WidestField widest(measure, heading, table_.columnRendering(column));
+    if (!forEachShownField(column, stop,
+                           [&](std::span<const std::uint8_t> field) { widest.widen(field); }))
+        return std::nullopt;
+    return widest.widest();
 }
 
 int LogListModel::leastWidth(int column, const TextMeasure& measure) const {

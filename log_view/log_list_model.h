@@ -103,6 +103,12 @@ public:
     void setMaxRows(int rows) override;
 
 private:
+    /// Calls visit(field) with `column`'s field of each shown row in order, asking `stop` now
+    /// and then with the share done; false when it stopped.
+    template <typename Visit>
+    bool forEachShownField(int column, const std::function<bool(double share)>& stop,
+                           Visit&& visit) const;
+
     LogTable table_;
     bool filtered_ = false;
     std::vector<int> shown_;
