@@ -9,7 +9,6 @@
 #include <QMessageBox>
 #include <QMetaObject>
 
-
 namespace quillet {
 
 namespace backend {

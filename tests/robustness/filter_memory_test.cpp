@@ -67,7 +67,8 @@ TEST_F(FilterMemoryTest, AFollowedRowThatTheFilterHasNoMemoryForShowsEveryRowAnd
     const ViewerRun run = runViewer([&](TMainForm& form) {
         form.Commands().applyFilter(FilterRequest{"hay", -1, false, false});
         form.Live().toggleFollowing();
-        ASSERT_EQ(form.Caption(), std::string(kTitle) + " [hay: 79,999 of 80,000 rows] [following]");
+        ASSERT_EQ(form.Caption(),
+                  std::string(kTitle) + " [hay: 79,999 of 80,000 rows] [following]");
         // A row more: the list of the rows the filter keeps, exactly as long as it needed to be,
         // must grow for it.
         {
