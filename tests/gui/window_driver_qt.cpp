@@ -101,6 +101,8 @@ public:
         QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, key, modifiers));
     }
 
+    void giveCommand(ListCommand command) override { list().giveCommand(command); }
+
     void queueCall(std::function<void()> call) override {
         QTimer::singleShot(0, &list(), std::move(call));
     }

@@ -11,6 +11,7 @@
 #include <vector>
 
 namespace quillet {
+enum class ListCommand;
 class TFindWindow;
 class TMainForm;
 } // namespace quillet
@@ -40,6 +41,9 @@ public:
     /// Queues `keys` (no modifiers) for the window that has the keyboard: taken from the queue
     /// when the windows are next looked after, as during long work.
     virtual void queueKey(std::string_view keys) = 0;
+    /// Gives `command` as its key's accelerator does, past the input queue: for a command given
+    /// while queued input waits, which a key pressed through the queue would let go first.
+    virtual void giveCommand(ListCommand command) = 0;
     /// Runs `call` when the windows are next looked after.
     virtual void queueCall(std::function<void()> call) = 0;
     /// Queues a drop of the file at `path` on the main window, as the window system brings one.

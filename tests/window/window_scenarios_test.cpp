@@ -280,13 +280,15 @@ TEST_F(LongWorkScenario, AStoppedFilterLeavesTheTableAsItWas) {
     EXPECT_EQ(driver->caption(), kTitle) << "no filter named";
     main.Commands().applyFilter(FilterRequest{"needle", -1, false, false});
     EXPECT_EQ(driver->rowCount(), 1);
-    EXPECT_EQ(driver->caption(), kTitle + " [needle: 1 of 40,000 rows]");
+    EXPECT_EQ(driver->caption(),
+              kTitle + " [needle: 1 of " + application.NumberText(kRows) + " rows]");
 }
 
 TEST_F(LongWorkScenario, AFitShowsProgressAndAStoppedFitLeavesEveryWidthAsItWas) {
     TMainForm& main = showForm();
     struct Case {
         const char* name;
+        std::function<void()> whileInputWaits; // fits with the user's input queued
         std::function<void()> fit;
         std::vector<int> fitted; // the columns it fits
         std::string caption;
@@ -294,9 +296,11 @@ TEST_F(LongWorkScenario, AFitShowsProgressAndAStoppedFitLeavesEveryWidthAsItWas)
     const Case cases[] = {
         {"a divider double click",
          [&] { driver->doubleClickDivider(1); },
+         [&] { driver->doubleClickDivider(1); },
          {1},
-         "Fitting \u2013 Sensor (s01)"},
+         "Fitting – Sensor (s01)"},
         {"Ctrl+Num+",
+         [&] { driver->giveCommand(ListCommand::FitAllColumns); },
          [&] { driver->press(keysOf(ListCommand::FitAllColumns)); },
          {0, 1},
          "Fitting all columns"},
@@ -315,7 +319,7 @@ TEST_F(LongWorkScenario, AFitShowsProgressAndAStoppedFitLeavesEveryWidthAsItWas)
         });
         driver->queueKey("Home");
         driver->queueKey("Esc");
-        c.fit();
+        c.whileInputWaits();
         EXPECT_EQ(progress, c.caption) << c.name;
         EXPECT_TRUE(busy) << c.name << ": the follower's timer must wait";
         EXPECT_EQ(driver->selectedRow(), -1) << c.name << ": Home held back";
