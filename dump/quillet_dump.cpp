@@ -84,6 +84,15 @@ std::string visibleLines(std::string_view text) {
     return shown;
 }
 
+/// Makes standard output a console text's, whose lines end as the system's lines do, for the
+/// help and the check's report; the table's own line ends are its format's.
+void consoleTextOnStandardOutput() {
+#ifdef _WIN32
+    std::fflush(stdout);
+    _setmode(_fileno(stdout), _O_TEXT);
+#endif
+}
+
 /// Writes `text` to standard output, as the table would be: a failed write is status 4.
 void writeOut(std::string_view text) {
     quillet::FileSink sink(stdout);
@@ -100,6 +109,7 @@ int cannotOpen(std::string_view what, const std::string& path) {
 
 /// Writes the check's report to standard output; the status follows how the check ended.
 int writeCheckReport(const std::string& definitionPath) {
+    consoleTextOnStandardOutput();
     quillet::FileSink sink(stdout);
     const auto result = quillet::runCheck(definitionPath, sink);
     if (!sink.finish()) endForWriteError(sink.error());
@@ -159,10 +169,12 @@ std::vector<int> keptRows(const quillet::LogTable& table, const quillet::FilterS
 /// The whole program but its last resort.
 int dump(int argc, char** argv) {
 #ifdef _WIN32
-    // The output is bytes: a text-mode stream would turn the CSV's CR LF into CR CR LF and
-    // every line feed inside a text into CR LF.
+    // The table is bytes: a text-mode stream would turn the CSV's CR LF into CR CR LF and
+    // every line feed inside a text into CR LF. Standard error is text for the console, and
+    // its lines end as the system's lines do; none of them holds a line feed of its own, since
+    // every name in them is shown visibly.
     _setmode(_fileno(stdout), _O_BINARY);
-    _setmode(_fileno(stderr), _O_BINARY);
+    _setmode(_fileno(stderr), _O_TEXT);
 #endif
     CLI::App app{"Decodes a binary device log the way the Quillet viewer does and writes the\n"
                  "resulting table to standard output. The log named in the definition resolves\n"
@@ -246,6 +258,7 @@ int dump(int argc, char** argv) {
         std::ostringstream out;
         std::ostringstream err;
         const int status = app.exit(request, out, err);
+        consoleTextOnStandardOutput();
         writeOut(out.str());
         std::cerr << visibleLines(err.str());
         return status;

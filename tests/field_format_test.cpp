@@ -1,11 +1,13 @@
 #include "fields/decimal.h"
 #include "fields/field_format.h"
+#include "fields/field_value.h"
 #include "fields/hex.h"
 #include "fields/tag_text.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <random>
@@ -313,6 +315,129 @@ TEST(FieldFormat, DecimalNumbersAtEveryDigitCount) {
         ASSERT_EQ(std::string(text, writeDecimal(text, value)), std::to_string(value));
         const auto signedValue = static_cast<std::int32_t>(round % 2 == 0 ? value : 0u - value);
         ASSERT_EQ(std::string(text, writeDecimal(text, signedValue)), std::to_string(signedValue));
+    }
+}
+
+TEST(FieldValue, EachRenderingHasItsValue) {
+    struct Case {
+        Rendering rendering;
+        Bytes field;
+        ValueKind kind;
+        std::int32_t number = 0;
+        CalendarValue calendar = {};
+        std::string bytes = {};
+    };
+    const Case cases[] = {
+        {Rendering::ByLength, {0xFF}, ValueKind::Number, 255},
+        {Rendering::ByLength, {0x00, 0x00, 0x00, 0x80}, ValueKind::Number, INT32_MIN},
+        {Rendering::ByLength, {0xFF, 0xFF, 0xFF, 0x7F}, ValueKind::Number, INT32_MAX},
+        {Rendering::ByLength, {0xFF, 0xFF, 0xFF, 0xFF}, ValueKind::Number, -1},
+        // any other length is the bytes themselves, as the hex dump shows them
+        {Rendering::ByLength, {0x01, 0x02}, ValueKind::Bytes, 0, {}, "\x01\x02"},
+        {Rendering::ByLength, {1, 2, 3, 4, 5}, ValueKind::Bytes, 0, {}, "\x01\x02\x03\x04\x05"},
+        // year, month, day, hour, minute, second, little-endian, whatever their range
+        {Rendering::DateTime,
+         {0xE8, 0x07, 3, 0, 1, 0, 12, 0, 5, 0, 9, 0},
+         ValueKind::DateTime,
+         0,
+         {2024, 3, 1, 12, 5, 9}},
+        {Rendering::DateTime,
+         {0xFF, 0xFF, 13, 0, 40, 0, 25, 0, 61, 0, 0xFF, 0xFF},
+         ValueKind::DateTime,
+         0,
+         {65535, 13, 40, 25, 61, 65535}},
+        // a short field takes the numbers its rendering shows: zeros beyond its end
+        {Rendering::DateTime, {0xE8, 0x07, 3}, ValueKind::DateTime, 0, {2024, 3, 0, 0, 0, 0}},
+        // "mm/dd/yy": a first year digit below 6 is of the 2000s
+        {Rendering::DateChars, chars("03/01/24"), ValueKind::Date, 0, {2024, 3, 1}},
+        {Rendering::DateChars, chars("12/31/59"), ValueKind::Date, 0, {2059, 12, 31}},
+        {Rendering::DateChars, chars("01/01/60"), ValueKind::Date, 0, {1960, 1, 1}},
+        {Rendering::DateChars, chars("01-01-99xyz"), ValueKind::Date, 0, {1999, 1, 1}},
+        {Rendering::DateChars, chars("1/1/2024"), ValueKind::None},
+        {Rendering::DateChars, chars("03/01/2"), ValueKind::None},
+        {Rendering::DateChars, Bytes{'0', '3', '/', '0', 0, '/', '2', '4'}, ValueKind::None},
+        {Rendering::Text, chars("Door"), ValueKind::Text, 0, {}, "Door"},
+        {Rendering::Text, Bytes{'A', 0, 'B'}, ValueKind::Text, 0, {}, "A"},
+        {Rendering::Text, Bytes{0}, ValueKind::Text, 0, {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(formatField(c.rendering, c.field));
+        const FieldValue value = fieldValue(c.rendering, c.field);
+        EXPECT_EQ(value.kind, c.kind);
+        if (c.kind == ValueKind::Number) {
+            EXPECT_EQ(value.number, c.number);
+        } else if (c.kind == ValueKind::DateTime || c.kind == ValueKind::Date) {
+            EXPECT_EQ(value.calendar, c.calendar);
+        } else if (c.kind == ValueKind::Bytes || c.kind == ValueKind::Text) {
+            EXPECT_EQ(std::string(value.bytes.begin(), value.bytes.end()), c.bytes);
+        }
+    }
+}
+
+TEST(FieldValue, CalendarValuesOrderByYearThenMonthThenDayThenTime) {
+    const CalendarValue ordered[] = {
+        {1999, 12, 31, 23, 59, 59},
+        {2000, 1, 1},
+        {2000, 1, 1, 0, 0, 1},
+        {2000, 1, 1, 0, 1, 0},
+        {2000, 1, 1, 1, 0, 0},
+        {2000, 1, 2},
+        {2000, 2, 1},
+        {2000, 13, 0},
+        {2001, 0, 0},
+    };
+    for (std::size_t i = 0; i + 1 < std::size(ordered); ++i) {
+        EXPECT_LT(ordered[i], ordered[i + 1]) << i;
+        EXPECT_GT(ordered[i + 1], ordered[i]) << i;
+    }
+}
+
+TEST(FieldValue, ValuesAgreeWithTheTextForRandomFields) {
+    // A value read by another rule than the text's would make a condition disagree with what
+    // the row shows.
+    std::mt19937 random(20261218);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::uniform_int_distribution<int> length(1, 14);
+    for (int round = 0; round < 20000; ++round) {
+        Bytes field(static_cast<std::size_t>(length(random)));
+        for (auto& b : field)
+            b = static_cast<std::uint8_t>(round % 2 == 0 ? byte(random) : '0' + byte(random) % 10);
+        for (const Rendering rendering :
+             {Rendering::ByLength, Rendering::DateTime, Rendering::DateChars, Rendering::Text}) {
+            const std::string text = formatField(rendering, field);
+            const FieldValue value = fieldValue(rendering, field);
+            std::string fromValue;
+            char buffer[64];
+            const CalendarValue& c = value.calendar;
+            switch (value.kind) {
+            case ValueKind::Number:
+                fromValue = std::to_string(value.number);
+                break;
+            case ValueKind::DateTime:
+                std::snprintf(buffer, sizeof buffer, "%u.%u.%u, %u:%02u:%02u", c.day, c.month,
+                              c.year, c.hour, c.minute, c.second);
+                fromValue = buffer;
+                break;
+            case ValueKind::Date:
+                std::snprintf(buffer, sizeof buffer, "%02u.%02u.%04u", c.day, c.month, c.year);
+                fromValue = buffer;
+                break;
+            case ValueKind::Text:
+                fromValue.assign(value.bytes.begin(), value.bytes.end());
+                break;
+            case ValueKind::Bytes:
+                for (const std::uint8_t b : value.bytes) {
+                    std::snprintf(buffer, sizeof buffer, "%02X ", b);
+                    fromValue += buffer;
+                }
+                break;
+            case ValueKind::None:
+                ASSERT_EQ(rendering, Rendering::DateChars);
+                ASSERT_FALSE(holdsDateChars(field));
+                continue;
+            }
+            ASSERT_EQ(fromValue, text) << static_cast<int>(rendering);
+        }
     }
 }
 

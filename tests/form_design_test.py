@@ -8,6 +8,8 @@ import sys
 import tempfile
 import unittest
 
+import unittest_run
+
 ROOT = pathlib.Path(__file__).resolve().parents[1]
 SCRIPT = ROOT / "res" / "form_design.py"
 MAIN_FORM = ROOT / "res" / "main_form.ui"
@@ -119,4 +121,4 @@ class Texts(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    unittest_run.run()

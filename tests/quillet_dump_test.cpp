@@ -50,6 +50,27 @@ std::string contentOf(const std::string& path) {
     return text.str();
 }
 
+/// Console text as the tests expect it, one line feed a line: on Windows its lines end in CR
+/// LF, the system's line end, and each of them must, since a bare line feed there shows as a
+/// stair on the console.
+std::string consoleLines(const std::string& text) {
+#ifdef _WIN32
+    std::string lines;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') {
+            lines += '\n';
+            ++at;
+            continue;
+        }
+        if (text[at] == '\n') ADD_FAILURE() << "a line feed without a carriage return: " << text;
+        lines += text[at];
+    }
+    return lines;
+#else
+    return text;
+#endif
+}
+
 /// Runs the exporter from a directory of fixture files, as a user would from a shell there.
 class QuilletDump : public testing::Test {
 protected:
@@ -62,7 +83,14 @@ protected:
         DumpRun run;
         run.status = runCommandIn(dir.path(), command);
         run.out = contentOf(out);
-        run.err = contentOf(err);
+        run.err = consoleLines(contentOf(err));
+        // The help, the version and the check's report are console text; a table is the bytes
+        // of its format.
+        for (const char* consoleOption : {"--check", "--help", "-h", "--version"}) {
+            if ((" " + arguments + " ").find(std::string(" ") + consoleOption + " ") !=
+                std::string::npos)
+                run.out = consoleLines(run.out);
+        }
         return run;
     }
 
@@ -694,7 +722,7 @@ protected:
     }
 
     std::string out() const { return contentOf(outputs_.file("stdout")); }
-    std::string err() const { return contentOf(outputs_.file("stderr")); }
+    std::string err() const { return consoleLines(contentOf(outputs_.file("stderr"))); }
 
     TempDir dir;
 

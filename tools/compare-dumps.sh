@@ -1,8 +1,9 @@
 #!/bin/sh
 # Runs two builds of quillet-dump on the same inputs and fails unless they agree byte for byte:
-# standard output and standard error, CSV and JSON, and the exit status. Made to hold the
-# Windows exporter (under wine) against the Linux one. Both write texts as bytes: the shown
-# encoding is each system's own (the ANSI code page on Windows) and may rightly differ.
+# standard output and standard error, CSV, JSON and the check's report, and the exit status.
+# Made to hold the Windows exporter (under wine) against the Linux one. Both write texts as
+# bytes: the shown encoding is each system's own (the ANSI code page on Windows) and may
+# rightly differ.
 #
 # Usage: tools/compare-dumps.sh REFERENCE_DUMP OTHER_DUMP [CORE_TESTS]
 #   REFERENCE_DUMP  e.g. build/tools/quillet-dump
@@ -57,20 +58,38 @@ cp "$repo"/examples/* "$work/example/"
 QUILLET_KEEP_TEST_FILES="$work/kept" "$core_tests" --gtest_brief=1 >"$work/core-tests.txt" 2>&1 ||
     { cat "$work/core-tests.txt"; exit 1; }
 
+# Console text (standard error, the check's report) ends its lines as its system does: on
+# Windows each line feed must follow a carriage return, and the text compares without them.
+console_lines() {
+    if [ "$run_other_prefix" = 1 ]; then
+        if [ "$(tr -cd '\r' <"$1" | wc -c)" != "$(tr -cd '\n' <"$1" | wc -c)" ]; then
+            echo "BARE LINE FEEDS: $1 from $definition ($format)"
+            differ=$((differ + 1))
+        fi
+        tr -d '\r' <"$1" >"$1.lines" && mv "$1.lines" "$1"
+    fi
+}
+
 inputs=0
 differ=0
 statuses=""
 for definition in "$work/example/quillet.def" $(find "$work/kept" -name '*.def' | sort); do
     directory=$(dirname "$definition")
     name=$(basename "$definition")
-    for format in csv json; do
+    for format in csv json check; do
         inputs=$((inputs + 1))
+        case "$format" in
+        check) set -- --check "$name" ;;
+        *) set -- --encoding bytes --format "$format" "$name" ;;
+        esac
         status_reference=0
-        (cd "$directory" && "$reference" --encoding bytes --format "$format" "$name") \
+        (cd "$directory" && "$reference" "$@") \
             >"$work/reference.out" 2>"$work/reference.err" || status_reference=$?
         status_other=0
-        (cd "$directory" && run_other --encoding bytes --format "$format" "$name") \
+        (cd "$directory" && run_other "$@") \
             >"$work/other.out" 2>"$work/other.err" || status_other=$?
+        console_lines "$work/other.err"
+        [ "$format" = check ] && console_lines "$work/other.out"
         case " $statuses " in *" $status_reference "*) ;; *) statuses="$statuses $status_reference" ;; esac
         if [ "$status_reference" != "$status_other" ] ||
             ! cmp -s "$work/reference.out" "$work/other.out" ||
@@ -83,6 +102,6 @@ for definition in "$work/example/quillet.def" $(find "$work/kept" -name '*.def' 
     done
 done
 echo "exit statuses seen:$statuses"
-echo "compared $inputs runs on $((inputs / 2)) definitions"
+echo "compared $inputs runs on $((inputs / 3)) definitions"
 echo "dumps: $((inputs - differ)) passed, $differ failed"
-[ "$differ" -eq 0 ] && [ "$inputs" -gt 2 ]
+[ "$differ" -eq 0 ] && [ "$inputs" -gt 3 ]

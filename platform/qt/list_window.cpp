@@ -459,51 +459,47 @@ void ListWindow::editCaption() {
 
 namespace {
 
-/// The command of a key, if it is one: the keys are bound here, not through the platform's
-/// standard keys, which differ between desktops (find next is Ctrl+G on some).
-std::optional<ListCommand> commandOf(const QKeyEvent& event) {
-    const auto modifiers = event.modifiers() & ~Qt::KeypadModifier;
+/// The key table's chord of a key, if it is one of the table's keys: the keys are bound by the
+/// table, not through the platform's standard keys, which differ between desktops (find next is
+/// Ctrl+G on some).
+std::optional<KeyChord> chordOf(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    if ((modifiers & ~(Qt::ControlModifier | Qt::ShiftModifier)) != Qt::NoModifier)
+        return std::nullopt;
     const bool keypad = (event.modifiers() & Qt::KeypadModifier) != 0;
-    const Qt::KeyboardModifiers control = Qt::ControlModifier;
-    const Qt::KeyboardModifiers controlShift = Qt::ControlModifier | Qt::ShiftModifier;
-    switch (event.key()) {
-    case Qt::Key_C:
-        if (modifiers == controlShift) return ListCommand::CopyWithCaptions;
-        if (modifiers == control) return ListCommand::Copy;
-        break;
-    case Qt::Key_Insert:
-        if (modifiers == control) return ListCommand::Copy;
-        break;
-    case Qt::Key_F:
-        if (modifiers == control) return ListCommand::Find;
-        break;
-    case Qt::Key_F3:
-        if (modifiers == Qt::NoModifier) return ListCommand::FindNext;
-        if (modifiers == Qt::ShiftModifier) return ListCommand::FindPrevious;
-        break;
-    case Qt::Key_G:
-        if (modifiers == control) return ListCommand::GoToRow;
-        break;
-    case Qt::Key_L:
-        if (modifiers == control) return ListCommand::Filter;
-        if (modifiers == controlShift) return ListCommand::ToggleFilter;
-        break;
-    case Qt::Key_Plus:
-        if (keypad && modifiers == control) return ListCommand::FitAllColumns;
-        break;
-    case Qt::Key_F5:
-        if (modifiers == Qt::NoModifier) return ListCommand::Reload;
-        break;
-    case Qt::Key_O:
-        if (modifiers == control) return ListCommand::Open;
-        break;
-    case Qt::Key_T:
-        if (modifiers == control) return ListCommand::Follow;
-        break;
-    default:
-        break;
+    const int code = event.key();
+    Key key{};
+    if (code >= Qt::Key_A && code <= Qt::Key_Z) {
+        key = static_cast<Key>(static_cast<int>(Key::A) + (code - Qt::Key_A));
+    } else {
+        switch (code) {
+        case Qt::Key_Insert:
+            key = Key::Insert;
+            break;
+        case Qt::Key_F2:
+            key = Key::F2;
+            break;
+        case Qt::Key_F3:
+            key = Key::F3;
+            break;
+        case Qt::Key_F5:
+            key = Key::F5;
+            break;
+        case Qt::Key_Plus:
+            if (!keypad) return std::nullopt;
+            key = Key::KeypadPlus;
+            break;
+        default:
+            return std::nullopt;
+        }
     }
-    return std::nullopt;
+    return KeyChord{key, (modifiers & Qt::ControlModifier) != 0,
+                    (modifiers & Qt::ShiftModifier) != 0};
+}
+
+std::optional<ListCommand> commandOf(const QKeyEvent& event) {
+    const std::optional<KeyChord> chord = chordOf(event);
+    return chord ? commandOfKey(*chord) : std::nullopt;
 }
 
 } // namespace
@@ -572,10 +568,7 @@ void ListWindow::showCommandMenu(const QPoint& at) {
     QMenu menu(this);
     for (const ListCommandEntry& entry : kListCommands) {
         if (startsMenuGroup(entry.command)) menu.addSeparator();
-        QAction* action = menu.addAction(
-            QString::fromUtf8(entry.text.data(), static_cast<qsizetype>(entry.text.size())) +
-            u'\t' +
-            QString::fromUtf8(entry.keys.data(), static_cast<qsizetype>(entry.keys.size())));
+        QAction* action = menu.addAction(QString::fromStdString(menuText(entry)));
         const ListCommandState state = facade_.StateOf(entry.command);
         action->setEnabled(state.enabled);
         if (state.on) {

@@ -5,7 +5,6 @@
 #include "platform/win32/text.h"
 #include "platform/win32/window_procedure.h"
 
-#include <iterator>
 #include <stdexcept>
 #include <vector>
 
@@ -61,26 +60,35 @@ namespace {
 
 std::vector<HWND> modelessDialogs;
 
-/// The program's keys, as commands of the list.
+/// The virtual key of a key of the key table: a letter key's is its capital letter's code.
+WORD virtualKey(Key key) {
+    switch (key) {
+    case Key::Insert:
+        return VK_INSERT;
+    case Key::F2:
+        return VK_F2;
+    case Key::F3:
+        return VK_F3;
+    case Key::F5:
+        return VK_F5;
+    case Key::KeypadPlus:
+        return VK_ADD;
+    default:
+        return static_cast<WORD>(key);
+    }
+}
+
+/// The key table, as accelerators that send the list's commands.
 HACCEL programKeys() {
     static const HACCEL keys = [] {
-        const auto id = [](ListCommand command) { return ListWindow::commandId(command); };
-        ACCEL table[] = {
-            {FVIRTKEY | FCONTROL, 'C', id(ListCommand::Copy)},
-            {FVIRTKEY | FCONTROL, VK_INSERT, id(ListCommand::Copy)},
-            {FVIRTKEY | FCONTROL | FSHIFT, 'C', id(ListCommand::CopyWithCaptions)},
-            {FVIRTKEY | FCONTROL, 'F', id(ListCommand::Find)},
-            {FVIRTKEY, VK_F3, id(ListCommand::FindNext)},
-            {FVIRTKEY | FSHIFT, VK_F3, id(ListCommand::FindPrevious)},
-            {FVIRTKEY | FCONTROL, 'G', id(ListCommand::GoToRow)},
-            {FVIRTKEY | FCONTROL, 'L', id(ListCommand::Filter)},
-            {FVIRTKEY | FCONTROL | FSHIFT, 'L', id(ListCommand::ToggleFilter)},
-            {FVIRTKEY | FCONTROL, VK_ADD, id(ListCommand::FitAllColumns)},
-            {FVIRTKEY, VK_F5, id(ListCommand::Reload)},
-            {FVIRTKEY | FCONTROL, 'O', id(ListCommand::Open)},
-            {FVIRTKEY | FCONTROL, 'T', id(ListCommand::Follow)},
-        };
-        return CreateAcceleratorTableW(table, static_cast<int>(std::size(table)));
+        std::vector<ACCEL> table;
+        for (const CommandKey& key : kCommandKeys) {
+            BYTE flags = FVIRTKEY;
+            if (key.chord.control) flags |= FCONTROL;
+            if (key.chord.shift) flags |= FSHIFT;
+            table.push_back({flags, virtualKey(key.chord.key), ListWindow::commandId(key.command)});
+        }
+        return CreateAcceleratorTableW(table.data(), static_cast<int>(table.size()));
     }();
     return keys;
 }

@@ -379,9 +379,6 @@ LRESULT ListWindow::notify(NMHDR& header) {
             model_->setRowCaption(item.iItem, wideToUtf8(item.pszText));
         return FALSE;
     }
-    case LVN_KEYDOWN:
-        onKey(reinterpret_cast<NMLVKEYDOWN&>(header).wVKey);
-        return 0;
     case LVN_ITEMCHANGED: {
         // The found cell stays marked only until the selection moves on.
         const NMLISTVIEW& change = reinterpret_cast<NMLISTVIEW&>(header);
@@ -449,7 +446,7 @@ std::optional<ListCommand> ListWindow::showCommandMenu(POINT at, bool run) {
     if (menu == nullptr) return std::nullopt;
     for (const ListCommandEntry& entry : kListCommands) {
         if (startsMenuGroup(entry.command)) AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-        const std::wstring text = utf8ToWide(entry.text) + L"\t" + utf8ToWide(entry.keys);
+        const std::wstring text = utf8ToWide(menuText(entry));
         const ListCommandState state = view_.StateOf(entry.command);
         UINT flags = MF_STRING;
         if (!state.enabled) flags |= MF_GRAYED;
@@ -539,18 +536,6 @@ int ListWindow::findRow(const NMLVFINDITEMW& request) const {
 
 int ListWindow::selectedRow() const {
     return ListView_GetNextItem(window_, -1, LVNI_SELECTED);
-}
-
-void ListWindow::onKey(WORD key) {
-    const bool control = GetKeyState(VK_CONTROL) < 0;
-    const bool alt = GetKeyState(VK_MENU) < 0;
-    const bool shift = GetKeyState(VK_SHIFT) < 0;
-    if (key == VK_F2 && !control && !alt && !shift) {
-        if (design_.readOnly) return;
-        int row = selectedRow();
-        if (row < 0) row = ListView_GetNextItem(window_, -1, LVNI_FOCUSED);
-        if (row >= 0) ListView_EditLabel(window_, row);
-    }
 }
 
 void ListWindow::editCaption() {

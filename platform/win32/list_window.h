@@ -64,7 +64,7 @@ public:
 
     /// Copies the selected row's line, with the captions' line first when `withCaptions`.
     void copy(bool withCaptions) const;
-    /// Opens the editor on the selected row's caption, as F2 does.
+    /// Opens the editor on the selected row's caption.
     void editCaption();
     /// What copying puts on the clipboard now (the selected row, with the captions' line first
     /// when `withCaptions`), as it is put there.
@@ -112,7 +112,6 @@ private:
     void showRowCount();
     void showText(NMLVDISPINFOW& request);
     [[nodiscard]] int findRow(const NMLVFINDITEMW& request) const;
-    void onKey(WORD key);
     LRESULT customDraw(NMLVCUSTOMDRAW& draw) const;
     void createTips();
     /// Moves the tip's area to the cell or heading under the mouse.

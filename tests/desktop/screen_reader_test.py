@@ -19,6 +19,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from window_manager_test import CAPTION  # noqa: E402
+import unittest_run  # noqa: E402
 
 SKIPPED = 77
 TIMEOUT = 20.0
@@ -336,7 +337,7 @@ def main():
     if len(sys.argv) < 2:
         sys.exit("usage: screen_reader_test.py VIEWER [unittest arguments]")
     VIEWER = os.path.abspath(sys.argv[1])
-    unittest.main(argv=[sys.argv[0]] + sys.argv[2:], verbosity=2)
+    unittest_run.run(argv=[sys.argv[0]] + sys.argv[2:])
 
 
 if __name__ == "__main__":

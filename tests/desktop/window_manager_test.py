@@ -18,6 +18,9 @@ import tempfile
 import time
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import unittest_run  # noqa: E402
+
 SKIPPED = 77
 TOOLS = ["Xvfb", "openbox", "xdotool", "wmctrl", "xprop", "xwininfo"]
 CAPTION = "Tessaro's QM4100 Log Viewer"
@@ -201,7 +204,7 @@ def desktop_main(what, names, take, extra_tools=()):
         print(f"skipped: the {what} needs " + ", ".join(missing) +
               " (Debian packages " + ", ".join(packages) + ")")
         sys.exit(SKIPPED)
-    unittest.main(argv=[sys.argv[0]] + sys.argv[1 + count:], verbosity=2)
+    unittest_run.run(argv=[sys.argv[0]] + sys.argv[1 + count:])
 
 
 def main():
