@@ -21,6 +21,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,10 +34,8 @@ const std::string kTitle = "Tessaro's QM4100 Log Viewer";
 
 /// The key the context menu shows for `command`: what a user learns to press.
 std::string keysOf(ListCommand command) {
-    for (const ListCommandEntry& entry : kListCommands) {
-        if (entry.command == command) return std::string(entry.keys);
-    }
-    return {};
+    const std::optional<KeyChord> chord = shownKeyOf(command);
+    return chord ? keyText(*chord) : std::string();
 }
 
 /// An application as start-up makes it, a fresh current directory, and the driver.
@@ -177,7 +176,7 @@ TEST_F(FindScenario, TheContextMenuListsEveryCommandWithItsKeyAndItsState) {
     // Nothing selected, nothing looked for, no filter yet, not following.
     std::vector<std::string> expected;
     for (const ListCommandEntry& entry : kListCommands) {
-        std::string shown = std::string(entry.text) + "\t" + std::string(entry.keys);
+        std::string shown = menuText(entry);
         if (entry.command == ListCommand::Copy || entry.command == ListCommand::EditCaption ||
             entry.command == ListCommand::FindNext || entry.command == ListCommand::FindPrevious ||
             entry.command == ListCommand::ToggleFilter)
