@@ -14,6 +14,7 @@
 #include <chrono>
 #include <climits>
 #include <filesystem>
+#include <new>
 #include <system_error>
 
 namespace quillet {
@@ -196,7 +197,12 @@ bool LiveLog::show(const FollowUpdate& update, const Place& before) {
         return false;
     case LogChange::Grew: {
         const auto filterStarted = Clock::now();
-        model.tableGrew(update.firstNewRow, update.firstNewColumn, update.lastRowChanged);
+        try {
+            model.tableGrew(update.firstNewRow, update.firstNewColumn, update.lastRowChanged);
+        } catch (const std::bad_alloc&) {
+            // Only a filter's list of the rows it keeps can grow here; the rows are read.
+            form_.Commands().filterRanOutOfMemory();
+        }
         // What filtering a row costs, from enough rows to tell.
         if (const int added = model.table().rowCount() - update.firstNewRow;
             !model.showsAllRows() && added >= 1000) {

@@ -32,7 +32,9 @@ int startUp(int& argc, char** argv) {
         application.CreateForm(MainForm);
         application.Run();
     } catch (const std::exception& error) {
-        application.ShowException(error);
+        // A report that could only go to standard error ends the program as failed, so that
+        // whoever started it learns of it.
+        if (!application.ShowException(error)) return 1;
     }
     return 0;
 }

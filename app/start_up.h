@@ -6,7 +6,8 @@ namespace quillet {
 
 /// The whole program: creates the application and the main window (which loads the log), runs
 /// until the window closes or the load asks to end, and reports an exception that escapes.
-/// Returns 0 in every case. Uses the Qt application object when one exists already.
+/// Returns 0, or 1 when that report could not be shown in a box and went to standard error.
+/// Uses the Qt application object when one exists already.
 ///
 /// The one argument left once the window system has taken its own options, when given, names
 /// the definition file to load instead of the one named after the executable (see

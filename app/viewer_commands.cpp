@@ -176,10 +176,7 @@ void ViewerCommands::applyFilter(const FilterRequest& request) {
                          });
         if (!filtered) return; // stopped: what was shown stays
     } catch (const std::bad_alloc&) {
-        // The rows shown before go too, to give the memory back: every row shows, and so the
-        // caption names no filter.
-        removeFilter();
-        tell("There is not enough memory for this filter.");
+        filterRanOutOfMemory();
         return;
     }
     lastFilter_ = request;
@@ -202,6 +199,13 @@ void ViewerCommands::removeFilter() {
     state.filter.reset();
     form_.SetState(state);
     if (tableRow >= 0) form_.List->SelectRow(tableRow, -1);
+}
+
+void ViewerCommands::filterRanOutOfMemory() {
+    // The rows shown before go too, to give the memory back: every row shows, and so the caption
+    // names no filter.
+    removeFilter();
+    tell("There is not enough memory for this filter.");
 }
 
 bool ViewerCommands::runFitting(std::span<const int> columns, const TListView::RowWork& work) {

@@ -37,6 +37,10 @@ public:
     void applyFilter(const FilterRequest& request);
     /// Shows every row again.
     void removeFilter();
+    /// The filter ran out of memory, filtering or taking rows a followed log gained: every row
+    /// shows, which gives the filter's memory back, the caption names no filter, and a box says
+    /// why. Toggling the filter on tries the last one that worked again.
+    void filterRanOutOfMemory();
     /// Runs `work`, fitting `columns`, as long work; false when the user stopped it.
     bool runFitting(std::span<const int> columns, const TListView::RowWork& work);
 

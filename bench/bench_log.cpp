@@ -13,7 +13,7 @@ namespace quillet::bench {
 std::string loadBenchTable(const BenchLog& log, LogTable& table) {
     RecordingHost host;
     if (runLoad(log.definitionName, table, host).outcome == LoadOutcome::Filled) return {};
-    return "the load did not fill the table: " + host.message();
+    return "the load did not fill the table: " + host.firstMessage();
 }
 
 BenchLog openBenchLog(const std::string& definitionPath) {

@@ -3,6 +3,7 @@
 #include "load/load_host.h"
 #include "logdef/log_definition.h"
 #include "table/log_table.h"
+#include "tests/host/recording_host.h"
 
 #include <cstdint>
 #include <string>
@@ -26,21 +27,7 @@ struct BenchLog {
 /// QUILLET_BENCH_DEFINITION; empty when neither names one.
 [[nodiscard]] std::string benchDefinitionPath(const char* argument);
 
-/// A host that keeps what the load reported instead of showing it.
-class RecordingHost : public LoadHost {
-public:
-    void showMessage(std::string_view text, std::string_view, std::string_view) override {
-        message_ = text;
-    }
-    void requestEnd() override { endRequested_ = true; }
-
-    [[nodiscard]] const std::string& message() const { return message_; }
-    [[nodiscard]] bool endRequested() const { return endRequested_; }
-
-private:
-    std::string message_;
-    bool endRequested_ = false;
-};
+using test::RecordingHost;
 
 /// Loads the benchmark's log into `table`: empty when the load filled it, else what the load
 /// reported instead.

@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
         const auto result = quillet::runLoad(log.definitionName, model.table(), host);
         const double load = secondsSince(start);
         if (result.outcome != quillet::LoadOutcome::Filled) {
-            std::fprintf(stderr, "%s: the load failed: %s\n", argv[0], host.message().c_str());
+            std::fprintf(stderr, "%s: the load failed: %s\n", argv[0], host.firstMessage().c_str());
             return 1;
         }
         // As the window asks: whether to go on, every few thousand rows.

@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
         const auto result = quillet::runLoad(log.definitionName, model.table(), host, files);
         questions.ask();
         if (result.outcome != quillet::LoadOutcome::Filled) {
-            std::fprintf(stderr, "%s: the load failed: %s\n", argv[0], host.message().c_str());
+            std::fprintf(stderr, "%s: the load failed: %s\n", argv[0], host.firstMessage().c_str());
             return 1;
         }
         std::printf("rows=%d wait_per_read_ms=%lld\n", model.table().rowCount(),

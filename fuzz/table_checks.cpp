@@ -105,9 +105,9 @@ void checkOutcome(LoadOutcome outcome, const RecordingHost& host) {
     case LoadOutcome::Corrupted:
         QUILLET_FUZZ_CHECK(host.messages.size() == 1 && host.endRequests == 1);
         QUILLET_FUZZ_CHECK(
-            host.messages[0] ==
+            host.messages[0].text ==
             (outcome == LoadOutcome::Corrupted ? kCorruptedMessage : kWrongVersionMessage));
-        QUILLET_FUZZ_CHECK(host.captions[0] == kMessageCaption);
+        QUILLET_FUZZ_CHECK(host.messages[0].caption == kMessageCaption);
         return;
     case LoadOutcome::NoDefinition:
     case LoadOutcome::NoLog:
@@ -159,7 +159,7 @@ ProductOutput& productOutput() {
 }
 
 void checkJson(const LogTable& table, LoadOutcome outcome, const RecordingHost& host) {
-    const std::string message = host.messages.empty() ? std::string() : host.messages[0];
+    const std::string message = host.firstMessage();
     ProductOutput& out = productOutput();
     out.sink.text.clear();
     writeJson(table, outcome, message, out.buffer);
@@ -260,7 +260,7 @@ void checkExport(const LogTable& table, LoadOutcome outcome, const RecordingHost
                  const ExpectedTable& expected) {
     StringSink& productSink = productOutput().sink;
     OutputBuffer& productBuffer = productOutput().buffer;
-    const std::string message = host.messages.empty() ? std::string() : host.messages[0];
+    const std::string message = host.firstMessage();
     const int rows = table.rowCount();
     const TextEncoding encoding = (rows / 3) % 2 == 0 ? TextEncoding::Bytes : TextEncoding::Shown;
     for (const bool json : {false, true}) {

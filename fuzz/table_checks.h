@@ -4,6 +4,7 @@
 
 #include "load/load_host.h"
 #include "load/load_sequence.h"
+#include "tests/host/recording_host.h"
 
 #include <string>
 #include <vector>
@@ -14,19 +15,7 @@ class LogTable;
 
 namespace quillet::fuzz {
 
-/// Records what the load tells the program around it.
-class RecordingHost : public LoadHost {
-public:
-    void showMessage(std::string_view text, std::string_view caption, std::string_view) override {
-        messages.emplace_back(text);
-        captions.emplace_back(caption);
-    }
-    void requestEnd() override { ++endRequests; }
-
-    std::vector<std::string> messages;
-    std::vector<std::string> captions;
-    int endRequests = 0;
-};
+using test::RecordingHost;
 
 /// Checks every invariant of a finished load: the outcome and the table are the expected ones
 /// (columns, widths of at least 50, one cell per column after "#" in every row, cellText and

@@ -74,6 +74,15 @@ std::string visibleName(std::string_view name) {
     return shown;
 }
 
+namespace {
+
+/// Room enough for a diagnostic and the message of the host that tells it.
+constexpr std::size_t kFailureRoom = std::size_t{64} << 10;
+
+} // namespace
+
+FailureRoom::FailureRoom() : room_(std::make_unique_for_overwrite<char[]>(kFailureRoom)) {}
+
 std::string LoadDiagnostic::text() const {
     if (kind == FailureKind::None) return {};
     if (byte) return logPlace(file, *byte) + reason;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +40,20 @@ struct LoadDiagnostic {
     [[nodiscard]] std::string text() const;
 
     friend bool operator==(const LoadDiagnostic&, const LoadDiagnostic&) = default;
+};
+
+/// Memory set aside before reading and given back when the reading fails, so that the failure
+/// path (the diagnostic and the message that tells it) finds room even when the reading used up
+/// the memory. The load and the follower each hold one.
+class FailureRoom {
+public:
+    /// Throws std::bad_alloc when not even this room is left: then the reading must not start.
+    FailureRoom();
+    /// Gives the room back, first thing in a failure handler.
+    void release() noexcept { room_.reset(); }
+
+private:
+    std::unique_ptr<char[]> room_;
 };
 
 /// A value of the definition or a byte of the log as two upper-case hex digits; a definition's

@@ -26,10 +26,6 @@ std::string definitionFileName(std::string_view executablePath) {
 
 namespace {
 
-/// Memory set aside before the load and given back when it fails, so that the failure path
-/// (the diagnostic and the host's message) finds room even when the load used up the memory.
-constexpr std::size_t kFailureReserve = std::size_t{64} << 10;
-
 /// What the load has opened so far, kept where its one failure handler can say where it was.
 struct LoadState {
     LogDefinition definition; ///< as read, or empty until it was read whole
@@ -78,7 +74,7 @@ LoadResult runLoad(const std::string& definitionPath, LogTable& table, LoadHost&
     LoadState state;
     // Before the load: without this room its failure path could fail too, so without it the
     // load does not start.
-    auto reserve = std::make_unique_for_overwrite<char[]>(kFailureReserve);
+    FailureRoom room;
     try {
         result.outcome = loadSteps(definitionPath, table, host, files, state);
         if (result.outcome == LoadOutcome::WrongVersion) {
@@ -95,7 +91,7 @@ LoadResult runLoad(const std::string& definitionPath, LogTable& table, LoadHost&
     } catch (...) {
         // The one place every failure of the load ends, whatever threw it; it keeps why and
         // where for those who write definitions, while the user sees the one message.
-        reserve.reset();
+        room.release();
         // In the log once it is open, at the byte read to; in the definition before.
         const bool inLog = state.log && state.log->isOpen();
         result.diagnostic = failureDiagnostic(

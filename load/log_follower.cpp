@@ -67,6 +67,7 @@ FollowUpdate LogFollower::readRest(LogTable& table) {
                             ? LogChange::Grew
                             : LogChange::None;
     } catch (...) {
+        failureRoom_.release();
         const std::uint64_t reached =
             std::max(resume_.readTo, log ? log->position() : std::uint64_t{0});
         failure_ = failureDiagnostic(std::current_exception(), logPath_, reached);
@@ -117,6 +118,7 @@ LogChange LogFollower::readOn(LogTable& table, std::uint64_t size, bool readNew,
         // The one place a look's failures end: like the load's, it keeps why and where, where
         // being as far as the reading of the log has come over every look, and the rows read
         // before the failure stay in the table.
+        failureRoom_.release();
         const std::uint64_t reached =
             std::max(resume_.readTo, log ? log->position() : std::uint64_t{0});
         failure_ = failureDiagnostic(std::current_exception(), logPath_, reached);

@@ -41,6 +41,7 @@ struct FollowUpdate {
 class LogFollower {
 public:
     /// Follows the log at `logPath` from `resume`, where a load of it into the table ended.
+    /// Sets memory aside for telling a failure; throws std::bad_alloc when there is none.
     LogFollower(std::string logPath, ResumePoint resume, FileLayer& files = systemFiles());
 
     /// How far a look's reading has come: the offset reached and the log's size. Returning
@@ -80,6 +81,8 @@ private:
     ResumePoint resume_;
     FileLayer& files_;
     LoadDiagnostic failure_;
+    /// Given back at the first failure, which ends the reading for good.
+    FailureRoom failureRoom_;
     std::uint64_t unread_ = 0;
 };
 

@@ -158,6 +158,10 @@ void LogListModel::tableGrew(int rows, int columns, bool lastRowChanged) {
         if (filter.passes(row)) added.push_back(row);
     }
     if (added.empty()) return;
+    // The room first, growing as the list would by itself: a view told of rows to come must be
+    // told that they came.
+    if (const std::size_t needed = shown_.size() + added.size(); needed > shown_.capacity())
+        shown_.reserve(std::max(needed, 2 * shown_.capacity()));
     const int first = static_cast<int>(shown_.size());
     if (view != nullptr) view->beginAppendRows(first, first + static_cast<int>(added.size()) - 1);
     shown_.insert(shown_.end(), added.begin(), added.end());

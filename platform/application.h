@@ -30,6 +30,10 @@ inline constexpr int IDOK = 1;
 /// empty and its last character sorts above ".".
 [[nodiscard]] std::string exceptionText(std::string_view message);
 
+/// Writes an exception report to standard error, its text as exceptionText makes it, and a line
+/// end, without allocating: the report of last resort, when the memory has run out.
+void writeExceptionText(const char* message) noexcept;
+
 /// The application object: the platform's application, the program's forms and its title.
 /// Creating it makes it the global Application; it destroys its forms before the platform's
 /// application. Texts are UTF-8.
@@ -68,19 +72,31 @@ public:
     void Terminate();
 
     /// A modal box owned by the application's hidden window with one OK button; the stop icon
-    /// with MB_ICONSTOP. Returns IDOK. Non-empty `details` are offered beside the text, behind
-    /// a button that shows them (on Windows a task dialog's expanded information).
+    /// with MB_ICONSTOP. Returns IDOK, or 0 when the window system could not make the box.
+    /// Non-empty `details` are offered beside the text, behind a button that shows them (on
+    /// Windows a task dialog's expanded information).
     int MessageBox(std::string_view text, std::string_view caption, unsigned flags,
                    std::string_view details = {});
 
     /// Reports an exception that escaped: its message (see exceptionText), the stop icon, the
-    /// title as caption.
-    void ShowException(const std::exception& error);
+    /// title as caption. It cannot fail: when not even the box can be made (the memory that ran
+    /// out for the first failure runs out again, or there is no window system), the message goes
+    /// to standard error instead and it returns false.
+    [[nodiscard]] bool ShowException(const std::exception& error) noexcept;
 
     /// The window system's side, for the platform layer and its tests.
     [[nodiscard]] backend::Application* Native() const { return native_.get(); }
 
 private:
+    /// Sets memory aside for the exception report, as the first thing Initialize does.
+    void SetReportRoomAside();
+
+    /// How each backend's ShowException reports: gives the room set aside back, then `showBox`
+    /// shows the text it is given and says whether the box showed; when it could not, or threw,
+    /// the report goes to standard error. True when the box showed.
+    template <typename ShowBox>
+    [[nodiscard]] bool Report(const std::exception& error, ShowBox&& showBox) noexcept;
+
     /// Destroys the forms, last made first, while the window system's side they need still
     /// exists; each backend's destructor calls it before it lets that side go.
     void DestroyForms();
@@ -95,10 +111,25 @@ private:
     std::vector<OwnedForm> forms_;
     TForm* mainForm_ = nullptr;
     std::string title_;
+    /// Given back before the exception report's box is made, most often for memory that ran out.
+    std::unique_ptr<char[]> reportRoom_;
 };
 
 /// The program's application object while one exists.
 extern TApplication* Application;
+
+template <typename ShowBox>
+bool TApplication::Report(const std::exception& error, ShowBox&& showBox) noexcept {
+    reportRoom_.reset();
+    try {
+        if (showBox(exceptionText(error.what()))) return true;
+    } catch (...) {
+        // Making the box failed as well, most often for the memory that ran out the first time:
+        // the report goes where it needs no memory at all.
+    }
+    writeExceptionText(error.what());
+    return false;
+}
 
 template <typename Form> void TApplication::CreateForm(Form*& reference) {
     static_assert(std::is_base_of_v<TForm, Form>);

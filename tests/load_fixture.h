@@ -45,8 +45,7 @@ protected:
     /// Starts over with an empty table and a host that was told nothing, for the next case.
     void reset() {
         table = LogTable();
-        host.calls.clear();
-        host.details.clear();
+        host = RecordingHost();
     }
 
     TempDir dir;

@@ -363,9 +363,9 @@ TEST_F(LoadSequence, AFailureKeepsWhyAndWhere) {
         EXPECT_EQ(result.diagnostic, expected);
         // The message the user sees comes with that same line as its details.
         if (c.kind == None) {
-            EXPECT_TRUE(host.details.empty());
+            EXPECT_TRUE(host.messages.empty());
         } else {
-            EXPECT_EQ(host.details, std::vector<std::string>{expected.text()});
+            EXPECT_EQ(host.details(), std::vector<std::string>{expected.text()});
         }
     }
 }

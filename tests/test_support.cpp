@@ -145,20 +145,6 @@ std::string definitionText(std::string_view logName, int headerLength, int versi
     return text;
 }
 
-void RecordingHost::showMessage(std::string_view text, std::string_view caption,
-                                std::string_view why) {
-    details.emplace_back(why);
-    calls.push_back("showMessage(" + std::string(text) + " | " + std::string(caption) + ")");
-}
-
-void RecordingHost::requestEnd() {
-    calls.push_back("requestEnd()");
-}
-
-std::vector<std::string> messageAndEnd(std::string_view message) {
-    return {"showMessage(" + std::string(message) + " | Error)", "requestEnd()"};
-}
-
 std::vector<std::string> columnCaptions(const LogTable& table) {
     std::vector<std::string> captions;
     for (int column = 0; column < table.columnCount(); ++column)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/host/recording_host.h"
+
 #include "load/load_host.h"
 
 #include <cstdint>
@@ -84,21 +86,6 @@ private:
 [[nodiscard]] std::string definitionText(std::string_view logName, int headerLength, int version1,
                                          int version2, int marker,
                                          const std::vector<std::string>& captions);
-
-/// Remembers every call the load makes on its host, in order, as readable lines.
-class RecordingHost : public LoadHost {
-public:
-    void showMessage(std::string_view text, std::string_view caption,
-                     std::string_view details) override;
-    void requestEnd() override;
-
-    std::vector<std::string> calls;
-    /// What each message gave as its details, in order.
-    std::vector<std::string> details;
-};
-
-/// The calls a host receives when the load stops with `message`.
-[[nodiscard]] std::vector<std::string> messageAndEnd(std::string_view message);
 
 [[nodiscard]] std::vector<std::string> columnCaptions(const LogTable& table);
 [[nodiscard]] std::vector<int> columnWidths(const LogTable& table);

@@ -9,8 +9,6 @@
 #include <QMessageBox>
 #include <QMetaObject>
 
-#include <cstdio>
-
 namespace quillet {
 
 namespace backend {
@@ -34,6 +32,7 @@ TApplication::~TApplication() {
 }
 
 void TApplication::Initialize(int& argc, char** argv) {
+    SetReportRoomAside();
     // Before anything else takes the address space: a window that cannot make them now could
     // not paint later.
     backend::startPaintingThreads();
@@ -90,13 +89,12 @@ int TApplication::MessageBox(std::string_view text, std::string_view caption, un
     return IDOK;
 }
 
-void TApplication::ShowException(const std::exception& error) {
-    const std::string text = exceptionText(error.what());
-    if (QApplication::instance() == nullptr) { // no box can be shown without it
-        std::fprintf(stderr, "%s\n", text.c_str());
-        return;
-    }
-    MessageBox(text, title_, MB_OK | MB_ICONSTOP);
+bool TApplication::ShowException(const std::exception& error) noexcept {
+    return Report(error, [this](std::string_view text) {
+        // No box can be shown before the Qt application exists.
+        return QApplication::instance() != nullptr &&
+               MessageBox(text, title_, MB_OK | MB_ICONSTOP) == IDOK;
+    });
 }
 
 } // namespace quillet

@@ -24,6 +24,7 @@ TApplication::~TApplication() {
 }
 
 void TApplication::Initialize(int& /*argc*/, char** /*argv*/) {
+    SetReportRoomAside();
     // Windows gives the window system no options on the command line; it needs the hidden
     // window.
     if (native_ == nullptr) native_ = std::make_unique<backend::Application>();
@@ -80,8 +81,12 @@ int TApplication::MessageBox(std::string_view text, std::string_view caption, un
                                flags, details);
 }
 
-void TApplication::ShowException(const std::exception& error) {
-    MessageBox(exceptionText(error.what()), title_, MB_OK | MB_ICONSTOP);
+bool TApplication::ShowException(const std::exception& error) noexcept {
+    // The system makes a box without an owner too, before Initialize or after it failed; it
+    // says so when it could not make one at all.
+    return Report(error, [this](std::string_view text) {
+        return MessageBox(text, title_, MB_OK | MB_ICONSTOP) == IDOK;
+    });
 }
 
 } // namespace quillet

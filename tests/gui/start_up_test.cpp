@@ -215,7 +215,7 @@ TEST(ExceptionReport, IsAStopBoxCaptionedWithTheTitle) {
         char* argv[] = {name, nullptr};
         application.Initialize(argc, argv);
         application.SetTitle("Viewer title");
-        application.ShowException(std::runtime_error("Disk full"));
+        EXPECT_TRUE(application.ShowException(std::runtime_error("Disk full")));
     }
     ASSERT_EQ(boxes.seen().size(), 1u);
     const SeenBox& box = boxes.seen().front();

@@ -3,10 +3,12 @@
 // load, and the table keeps the rows read so far.
 
 #include "failing_allocations.h"
+#include "load/log_follower.h"
 #include "load_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -90,6 +92,58 @@ TEST_F(AllocationFailure, AtAnyAllocationOfTheLoadEndsItAsAFailureThatKeepsTheRo
         ASSERT_LE(rows.size(), wholeRows.size());
         for (std::size_t row = 0; row + 1 < rows.size(); ++row)
             EXPECT_EQ(rows[row], wholeRows[row]) << "row " << row;
+    }
+}
+
+TEST_F(AllocationFailure, AtAnyAllocationOfAFollowersLookEndsFollowingWithTheReason) {
+    // The load reads the first rows; the follower reads the rest, which gains a column.
+    const Bytes whole = everyKindOfRow().bytes();
+    const Bytes start = afterHeader().raw({0xFF}).text(0x01, "first").bytes();
+    const std::string log = dir.file("a log name longer than sixteen bytes.log");
+    const std::string definition =
+        dir.write("follow.def", definitionText(log, 2, 1, 0, 0xFF, {"A text column (s01)"}));
+    const auto follow = [&](LogTable& table) {
+        dir.write("a log name longer than sixteen bytes.log", start);
+        RecordingHost host;
+        const LoadResult loaded = runLoad(definition, table, host);
+        EXPECT_EQ(loaded.outcome, LoadOutcome::Filled);
+        LogFollower follower(log, loaded.resume.value_or(ResumePoint{}));
+        std::ofstream(log, std::ios::binary | std::ios::app)
+            .write(reinterpret_cast<const char*>(whole.data() + 2),
+                   static_cast<std::streamsize>(whole.size() - 2));
+        return follower;
+    };
+
+    LogTable grown;
+    LogFollower wholeLook = follow(grown);
+    Allocations::start();
+    ASSERT_EQ(wholeLook.check(grown).change, LogChange::Grew);
+    const std::uint64_t allocations = Allocations::stop();
+    ASSERT_GT(allocations, 5U);
+
+    for (std::uint64_t at = 1; at <= allocations; ++at) {
+        SCOPED_TRACE("the memory ran out at allocation " + std::to_string(at) + " of " +
+                     std::to_string(allocations));
+        LogTable table;
+        LogFollower follower = follow(table);
+        std::optional<FollowUpdate> update;
+        std::string escaped;
+        Allocations::start(at);
+        try {
+            update = follower.check(table);
+        } catch (const std::exception& error) {
+            escaped = error.what();
+        }
+        const bool ranOut = Allocations::ranOut();
+        Allocations::stop();
+        ASSERT_TRUE(ranOut);
+        ASSERT_TRUE(escaped.empty()) << "escaped the look: " << escaped;
+        EXPECT_EQ(update->change, LogChange::Corrupted);
+        EXPECT_EQ(update->diagnostic.kind, FailureKind::OutOfMemory);
+        EXPECT_EQ(update->diagnostic.reason, "the memory ran out");
+        EXPECT_EQ(update->diagnostic.file, log);
+        // Said again at the next look, which reads nothing.
+        EXPECT_EQ(follower.check(table).diagnostic, update->diagnostic);
     }
 }
 

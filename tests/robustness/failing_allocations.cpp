@@ -13,6 +13,7 @@ std::uint64_t counted = 0;
 std::uint64_t runOutAt = 0;
 std::size_t runOutAtSize = 0;
 bool exhausted = false;
+bool refusing = false;
 /// Bytes allocated and not yet freed, counted by the room each block really takes, so that a
 /// freed block makes exactly its room available again.
 std::int64_t inUse = 0;
@@ -33,7 +34,8 @@ void* allocate(std::size_t size) {
             exhausted = true;
             bound = inUse;
         }
-        if (exhausted && inUse + static_cast<std::int64_t>(size) > bound) throw std::bad_alloc();
+        if (refusing || (exhausted && inUse + static_cast<std::int64_t>(size) > bound))
+            throw std::bad_alloc();
     }
     void* block = std::malloc(size == 0 ? 1 : size);
     if (block == nullptr) throw std::bad_alloc();
@@ -57,6 +59,12 @@ void Allocations::start(std::uint64_t at) {
     counting = true;
 }
 
+void Allocations::startRefusing() {
+    start();
+    exhausted = true;
+    refusing = true;
+}
+
 void Allocations::startRunningOutAtSize(std::size_t bytes) {
     start();
     runOutAtSize = bytes;
@@ -65,6 +73,7 @@ void Allocations::startRunningOutAtSize(std::size_t bytes) {
 std::uint64_t Allocations::stop() {
     counting = false;
     exhausted = false;
+    refusing = false;
     return counted;
 }
 

@@ -16,6 +16,9 @@ public:
     /// Counts from here, the memory running out at the first allocation of `bytes` or more: the
     /// one a growing list of rows makes, however many small ones a window system makes between.
     static void startRunningOutAtSize(std::size_t bytes);
+    /// From here no allocation succeeds, however much is freed: memory so short that not even
+    /// what a failure gives back makes room.
+    static void startRefusing();
     /// Stops counting and gives the memory back; returns how many allocations were counted.
     static std::uint64_t stop();
     /// True once the memory has run out since start().

@@ -81,7 +81,7 @@ TEST_F(ApplicationTest, ExceptionReportEndsTheMessageWithAFullStopUnderTheTitle)
     };
     for (const Case& c : cases) {
         BoxWatcher watcher;
-        application.ShowException(std::runtime_error(c.message));
+        EXPECT_TRUE(application.ShowException(std::runtime_error(c.message)));
         const BoxSeen seen = watcher.finish();
         ASSERT_TRUE(seen.found) << c.message;
         EXPECT_EQ(seen.text, c.shown);

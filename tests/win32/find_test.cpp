@@ -287,75 +287,6 @@ TEST_F(FindTest, GoToAndTheFilterTakeTheirDialogsAnswers) {
     EXPECT_EQ(windowText(main.Window().handle()), kTitle);
 }
 
-/// The context menu's entries as the user sees them when `open` opens it (and waits for it to
-/// close): each text, " -" when greyed, " +" when checked. Read from another thread, which
-/// closes the menu.
-std::vector<std::wstring> menuSeen(const std::function<void()>& open) {
-    std::vector<std::wstring> seen;
-    std::thread reader([&] {
-        const auto end = std::chrono::steady_clock::now() + 10s;
-        while (std::chrono::steady_clock::now() < end) {
-            HWND menu = FindWindowW(L"#32768", nullptr);
-            if (menu != nullptr && IsWindowVisible(menu)) {
-                const auto handle = reinterpret_cast<HMENU>(SendMessageW(menu, MN_GETHMENU, 0, 0));
-                for (int item = 0; item < GetMenuItemCount(handle); ++item) {
-                    wchar_t text[64] = {};
-                    if (GetMenuStringW(handle, item, text, 64, MF_BYPOSITION) == 0) continue;
-                    std::wstring entry = text;
-                    const UINT state = GetMenuState(handle, item, MF_BYPOSITION);
-                    if ((state & MF_GRAYED) != 0) entry += L" -";
-                    if ((state & MF_CHECKED) != 0) entry += L" +";
-                    seen.push_back(entry);
-                }
-                PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
-                break;
-            }
-            std::this_thread::sleep_for(10ms);
-        }
-    });
-    open();
-    reader.join();
-    return seen;
-}
-
-TEST_F(FindTest, TheContextMenuListsEveryCommandWithItsKeyAndItsState) {
-    TMainForm& main = showForm();
-    const auto fromKeyboard = [&] {
-        EXPECT_FALSE(main.Window().list().showCommandMenu(POINT{100, 100}, false));
-    };
-    // Nothing selected, nothing looked for, no filter yet, not following.
-    EXPECT_EQ(menuSeen(fromKeyboard),
-              (std::vector<std::wstring>{
-                  L"Copy\tCtrl+C -", L"Copy with captions\tCtrl+Shift+C", L"Edit caption\tF2 -",
-                  L"Find\u2026\tCtrl+F", L"Find next\tF3 -", L"Find previous\tShift+F3 -",
-                  L"Go to row\u2026\tCtrl+G", L"Filter\u2026\tCtrl+L",
-                  L"Filter on/off\tCtrl+Shift+L -", L"Fit all columns\tCtrl+Num+", L"Reload\tF5",
-                  L"Open\u2026\tCtrl+O", L"Follow\tCtrl+T"}));
-
-    // A right click, beside the first cell, selects the row under the pointer first.
-    main.Commands().findNext(FindRequest{"pump", false, true});
-    main.Commands().applyFilter(FilterRequest{"VALVE", -1, false, false});
-    EXPECT_EQ(selectedRow(list), -1) << "the row found is hidden by the filter";
-    main.Live().toggleFollowing();
-    RECT cell{};
-    ListView_GetSubItemRect(list, 2, 1, LVIR_BOUNDS, &cell);
-    const LPARAM at = MAKELPARAM((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
-    const std::vector<std::wstring> seen = menuSeen([&] {
-        SendMessageW(list, WM_RBUTTONDOWN, MK_RBUTTON, at);
-        SendMessageW(list, WM_RBUTTONUP, 0, at);
-    });
-    EXPECT_EQ(selectedRow(list), 2);
-    ASSERT_EQ(seen.size(), 13u);
-    EXPECT_EQ(seen[0], L"Copy\tCtrl+C");
-    EXPECT_EQ(seen[2], L"Edit caption\tF2");
-    EXPECT_EQ(seen[4], L"Find next\tF3");
-    EXPECT_EQ(seen[8], L"Filter on/off\tCtrl+Shift+L +");
-    EXPECT_EQ(seen[12], L"Follow\tCtrl+T +");
-    main.Commands().removeFilter();
-    EXPECT_EQ(menuSeen(fromKeyboard)[8], L"Filter on/off\tCtrl+Shift+L")
-        << "off, and can be turned on again";
-}
-
 /// Whether the progress window shows, asked while the work looks after the windows: a message
 /// to a window of its own, posted before the work starts, arrives then. The window's caption
 /// begins with `progressCaption`.
@@ -391,12 +322,6 @@ LRESULT CALLBACK lookForProgress(HWND window, UINT message, WPARAM wParam, LPARA
     if (message == WM_APP + 1)
         SendMessageW(dropOn, WM_DROPFILES, reinterpret_cast<WPARAM>(droppedFile(dropPath)), 0);
     return DefWindowProcW(window, message, wParam, lParam);
-}
-
-/// Posts what the user does while the work runs, to be taken from the queue then.
-void postKey(HWND window, WPARAM key) {
-    PostMessageW(window, WM_KEYDOWN, key, 1);
-    PostMessageW(window, WM_KEYUP, key, 0xC0000001);
 }
 
 class LongFindTest : public WindowTest {
@@ -441,31 +366,6 @@ protected:
     ScopedCurrentDirectory current{dir.path()};
 };
 
-TEST_F(LongFindTest, ShowsProgressTakesNoOtherInputAndEscStopsIt) {
-    TMainForm main;
-    const HWND watch = showWithProgressWatch(main);
-    ASSERT_NE(watch, nullptr);
-    const HWND list = main.Window().list().handle();
-
-    // Home would select row 1 were it not held back; Esc stops the find.
-    progressSeen = false;
-    progressCaption = L"Finding";
-    PostMessageW(watch, WM_APP, 0, 0);
-    postKey(list, VK_HOME);
-    postKey(list, VK_ESCAPE);
-    main.Commands().findNext(FindRequest{"needle", false, true});
-    EXPECT_TRUE(progressSeen);
-    EXPECT_EQ(selectedRow(list), -1) << "stopped: nothing found, Home held back";
-
-    // Left alone, the same find goes to its row.
-    main.Commands().findNext(FindRequest{"needle", false, true});
-    EXPECT_EQ(selectedRow(list), kRows - 1);
-    DestroyWindow(watch);
-    // After the work the list takes its keys again.
-    pressKey(VK_HOME);
-    EXPECT_TRUE(pumpUntil([&] { return selectedRow(list) == 0; }));
-}
-
 TEST_F(LongFindTest, ADefinitionDroppedWhileItRunsOpensNothingAndEndsNothing) {
     TempDir other;
     other.write("dropped.def", definitionText("dropped.log", 2, 'Q', 'L', 0xFF, {"Name (s01)"}));
@@ -503,56 +403,6 @@ TEST_F(LongFindTest, ADefinitionDroppedWhileItRunsOpensNothingAndEndsNothing) {
         << "the refused drop's memory was given back";
     SetWindowLongPtrW(main.Window().handle(), GWLP_WNDPROC,
                       reinterpret_cast<LONG_PTR>(mainProcedure));
-    DestroyWindow(watch);
-}
-
-TEST_F(LongFindTest, AFitShowsProgressAndAStoppedFitLeavesEveryWidthAsItWas) {
-    TMainForm main;
-    const HWND watch = showWithProgressWatch(main);
-    ASSERT_NE(watch, nullptr);
-    backend::ListWindow& window = main.Window().list();
-    const HWND list = window.handle();
-
-    struct Case {
-        const char* name;
-        std::function<void()> fit;
-        std::vector<int> fitted; // the columns it fits
-        const wchar_t* caption;
-    };
-    const Case cases[] = {
-        {"a divider double click",
-         [&] { doubleClickDivider(list, 1); },
-         {1},
-         L"Fitting \u2013 Sensor (s01)"},
-        // As the accelerator of Ctrl+Num+ sends it.
-        {"Ctrl+Num+",
-         [&] { window.command(window.commandId(ListCommand::FitAllColumns)); },
-         {0, 1},
-         L"Fitting all columns"},
-    };
-    ASSERT_EQ(columnCount(list), 2);
-    for (const Case& c : cases) {
-        // Narrow enough that every fit widens each column it fits.
-        for (int column = 0; column < 2; ++column)
-            ListView_SetColumnWidth(list, column, 20 + column);
-        // Home would select row 1 were it not held back; Esc stops the fit.
-        progressSeen = false;
-        progressCaption = c.caption;
-        PostMessageW(watch, WM_APP, 0, 0);
-        postKey(list, VK_HOME);
-        postKey(list, VK_ESCAPE);
-        c.fit();
-        EXPECT_TRUE(progressSeen) << c.name;
-        EXPECT_EQ(selectedRow(list), -1) << c.name << ": Home held back";
-        for (int column = 0; column < 2; ++column)
-            EXPECT_EQ(columnWidth(list, column), 20 + column)
-                << c.name << ": stopped, column " << column << " keeps its width";
-
-        // Left alone, the same fit widens the columns it fits.
-        c.fit();
-        for (const int column : c.fitted)
-            EXPECT_GT(columnWidth(list, column), 20 + column) << c.name << ", column " << column;
-    }
     DestroyWindow(watch);
 }
 

@@ -1,0 +1,263 @@
+// The window scenarios' driver on Qt: keys through QTest, events posted to the widgets, and
+// what the widgets show, read from them.
+#include "tests/window/window_driver.h"
+
+#include "app/main_form.h"
+#include "app/viewer_commands.h"
+#include "platform/list_view.h"
+#include "platform/qt/find_window.h"
+#include "platform/qt/form_window.h"
+#include "platform/qt/list_model_adapter.h"
+#include "platform/qt/list_window.h"
+#include "viewer_probe.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <stdexcept>
+
+namespace quillet::test {
+namespace {
+
+/// `keys` as the context menu writes them, as Qt's key and modifiers.
+std::pair<Qt::Key, Qt::KeyboardModifiers> qtKey(std::string_view keys) {
+    Qt::KeyboardModifiers modifiers;
+    for (;;) {
+        if (keys.starts_with("Ctrl+")) {
+            modifiers |= Qt::ControlModifier;
+            keys.remove_prefix(5);
+        } else if (keys.starts_with("Shift+")) {
+            modifiers |= Qt::ShiftModifier;
+            keys.remove_prefix(6);
+        } else {
+            break;
+        }
+    }
+    static const std::pair<std::string_view, Qt::Key> named[] = {
+        {"Home", Qt::Key_Home}, {"End", Qt::Key_End},    {"Down", Qt::Key_Down},
+        {"Up", Qt::Key_Up},     {"Esc", Qt::Key_Escape}, {"Enter", Qt::Key_Return},
+        {"F2", Qt::Key_F2},     {"F3", Qt::Key_F3},      {"F5", Qt::Key_F5},
+        {"F10", Qt::Key_F10},
+    };
+    for (const auto& [name, key] : named) {
+        if (keys == name) return {key, modifiers};
+    }
+    if (keys == "Num+") return {Qt::Key_Plus, modifiers | Qt::KeypadModifier};
+    if (keys.size() == 1 && std::isalnum(static_cast<unsigned char>(keys[0])))
+        return {static_cast<Qt::Key>(std::toupper(static_cast<unsigned char>(keys[0]))), modifiers};
+    throw std::invalid_argument("no such key: " + std::string(keys));
+}
+
+class QtDriver final : public WindowDriver {
+public:
+    // A timer does not fire again while its own handler runs, and a refused answer shows its
+    // box from inside the dialog's handler: boxes and dialogs have a timer each.
+    QtDriver() {
+        QObject::connect(&boxPoll_, &QTimer::timeout, [this] { acceptBox(); });
+        boxPoll_.start(10);
+        QObject::connect(&dialogPoll_, &QTimer::timeout, [this] { answer(); });
+        dialogPoll_.start(10);
+    }
+
+    void show(TMainForm& form) override {
+        form_ = &form;
+        if (!form.Window().isVisible()) form.Show();
+        form.Window().activateWindow();
+        list().setFocus();
+        QApplication::processEvents();
+    }
+
+    void press(std::string_view keys) override {
+        const auto [key, modifiers] = qtKey(keys);
+        QWidget* target = QApplication::focusWidget();
+        QTest::keyClick(target != nullptr ? target : &list(), key, modifiers);
+    }
+
+    void queueKey(std::string_view keys) override {
+        const auto [key, modifiers] = qtKey(keys);
+        QWidget* target = QApplication::focusWidget();
+        if (target == nullptr) target = &list();
+        QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, key, modifiers));
+        QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, key, modifiers));
+    }
+
+    void giveCommand(ListCommand command) override { list().giveCommand(command); }
+
+    void queueCall(std::function<void()> call) override {
+        QTimer::singleShot(0, &list(), std::move(call));
+    }
+
+    void queueDrop(const std::string& path) override {
+        queueCall([this, path] {
+            QWidget& window = form_->Window();
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+            const QPoint at = window.rect().center();
+            QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&window, &enter);
+            EXPECT_FALSE(enter.isAccepted()) << "a drag is refused while work runs";
+            QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&window, &drop);
+        });
+    }
+
+    void answerDialog(std::string_view caption, std::vector<std::string> texts) override {
+        answers_.push_back({QString::fromUtf8(caption.data(), caption.size()), std::move(texts)});
+    }
+
+    std::vector<std::string> refusedAnswers() override {
+        std::vector<std::string> refused;
+        refused.swap(refused_);
+        return refused;
+    }
+
+    std::vector<SeenMessage> messages() override {
+        std::vector<SeenMessage> seen;
+        seen.swap(messages_);
+        return seen;
+    }
+
+    void findInWindow(TFindWindow& find, std::string_view text) override {
+        backend::FindDialog& window = find.Window();
+        window.textField().setText(QString::fromUtf8(text.data(), text.size()));
+        QTest::mouseClick(&window.findNextButton(), Qt::LeftButton);
+    }
+
+    std::string findNote(TFindWindow& find) override {
+        return find.Window().note().text().toStdString();
+    }
+
+    std::vector<std::string> contextMenu(int row) override {
+        std::vector<std::string> seen;
+        QTimer::singleShot(50, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (menu == nullptr) return;
+            for (const QAction* action : menu->actions()) {
+                if (action->isSeparator()) continue;
+                QString entry = action->text();
+                if (!action->isEnabled()) entry += " -";
+                if (action->isChecked()) entry += " +";
+                seen.push_back(entry.toStdString());
+            }
+            menu->close();
+        });
+        if (row < 0) {
+            list().setFocus();
+            QTest::keyClick(&list(), Qt::Key_F10, Qt::ShiftModifier);
+        } else {
+            const QPoint on = list().visualRect(list().Model().index(row, 1)).center();
+            QContextMenuEvent click(QContextMenuEvent::Mouse, on,
+                                    list().viewport()->mapToGlobal(on));
+            QApplication::sendEvent(list().viewport(), &click);
+        }
+        return seen;
+    }
+
+    std::string caption() override { return form_->Window().windowTitle().toStdString(); }
+    int rowCount() override { return list().Model().rowCount(); }
+    int columnCount() override { return list().horizontalHeader()->count(); }
+    std::string cellText(int row, int column) override {
+        return list().Model().index(row, column).data().toString().toStdString();
+    }
+    int selectedRow() override { return list().selectedRow(); }
+    int columnWidth(int column) override { return list().horizontalHeader()->sectionSize(column); }
+    void setColumnWidth(int column, int width) override {
+        list().horizontalHeader()->resizeSection(column, width);
+    }
+    void doubleClickDivider(int column) override {
+        QHeaderView& header = *list().horizontalHeader();
+        const int x = header.sectionViewportPosition(column) + header.sectionSize(column) - 1;
+        QTest::mouseDClick(header.viewport(), Qt::LeftButton, {}, QPoint(x, header.height() / 2));
+    }
+    std::string clipboardText() override {
+        return QGuiApplication::clipboard()->text().toStdString();
+    }
+    std::string lineEnd() const override { return "\n"; }
+    std::string progressCaption() override {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* progress = qobject_cast<QProgressDialog*>(window);
+                progress != nullptr && progress->isVisible())
+                return progress->windowTitle().toStdString();
+        }
+        return {};
+    }
+
+private:
+    backend::ListWindow& list() const { return form_->List->Window(); }
+
+    /// Accepts the box on screen, recording it; boxes run their own event loops, in which the
+    /// timer keeps firing.
+    void acceptBox() {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible()) return;
+        messages_.push_back({box->windowTitle().toStdString(), box->text().toStdString()});
+        if (QAbstractButton* ok = box->button(QMessageBox::Ok))
+            ok->click();
+        else
+            box->done(0);
+    }
+
+    /// Answers the dialog on screen if one is awaited.
+    void answer() {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || qobject_cast<QMessageBox*>(dialog) != nullptr ||
+            !dialog->isVisible() || answers_.empty() || answering_ ||
+            dialog->windowTitle() != answers_.front().caption)
+            return;
+        Answer next = std::move(answers_.front());
+        answers_.pop_front();
+        answering_ = true;
+        auto* field = dialog->findChild<QLineEdit*>();
+        auto* ok = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+        for (const std::string& text : next.texts) {
+            field->setText(QString::fromStdString(text));
+            ok->click(); // a refusal shows its box inside, which this timer accepts
+            if (!dialog->isVisible()) break;
+            EXPECT_EQ(field->selectedText().toStdString(), text) << "the refused text is selected";
+            refused_.push_back(text);
+        }
+        if (dialog->isVisible()) dialog->reject();
+        answering_ = false;
+    }
+
+    struct Answer {
+        QString caption;
+        std::vector<std::string> texts;
+    };
+
+    TMainForm* form_ = nullptr;
+    QTimer boxPoll_;
+    QTimer dialogPoll_;
+    std::deque<Answer> answers_;
+    bool answering_ = false;
+    std::vector<std::string> refused_;
+    std::vector<SeenMessage> messages_;
+};
+
+} // namespace
+
+std::unique_ptr<WindowDriver> makeWindowDriver() {
+    return std::make_unique<QtDriver>();
+}
+
+} // namespace quillet::test

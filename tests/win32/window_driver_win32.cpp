@@ -1,0 +1,342 @@
+// The window scenarios' driver on the Windows API: keys through the system's input queue,
+// messages posted to the windows, and what the windows show, read through their own messages.
+// Dialogs and boxes run their own message loops on this thread, so another thread answers them.
+#include "tests/window/window_driver.h"
+
+#include "app/main_form.h"
+#include "platform/list_view.h"
+#include "platform/win32/find_window.h"
+#include "platform/win32/form_window.h"
+#include "platform/win32/list_window.h"
+#include "platform/win32/text.h"
+#include "tests/win32/window_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <deque>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+namespace quillet::test {
+namespace {
+
+/// `keys` as the context menu writes them, as a virtual key and the modifiers held with it.
+std::pair<WORD, std::vector<WORD>> virtualKey(std::string_view keys) {
+    std::vector<WORD> modifiers;
+    for (;;) {
+        if (keys.starts_with("Ctrl+")) {
+            modifiers.push_back(VK_CONTROL);
+            keys.remove_prefix(5);
+        } else if (keys.starts_with("Shift+")) {
+            modifiers.push_back(VK_SHIFT);
+            keys.remove_prefix(6);
+        } else {
+            break;
+        }
+    }
+    static const std::pair<std::string_view, WORD> named[] = {
+        {"Home", VK_HOME},  {"End", VK_END},      {"Down", VK_DOWN}, {"Up", VK_UP},
+        {"Esc", VK_ESCAPE}, {"Enter", VK_RETURN}, {"F2", VK_F2},     {"F3", VK_F3},
+        {"F5", VK_F5},      {"F10", VK_F10},      {"Num+", VK_ADD},
+    };
+    for (const auto& [name, key] : named) {
+        if (keys == name) return {key, modifiers};
+    }
+    if (keys.size() == 1 && std::isalnum(static_cast<unsigned char>(keys[0])))
+        return {static_cast<WORD>(std::toupper(static_cast<unsigned char>(keys[0]))), modifiers};
+    throw std::invalid_argument("no such key: " + std::string(keys));
+}
+
+std::string utf8(const std::wstring& text) {
+    return backend::wideToUtf8(text);
+}
+
+bool hasEdit(HWND dialog) {
+    return FindWindowExW(dialog, nullptr, L"Edit", nullptr) != nullptr;
+}
+
+/// The visible dialogs of a thread, message boxes among them.
+BOOL CALLBACK collectDialogs(HWND window, LPARAM into) {
+    wchar_t name[16] = {};
+    GetClassNameW(window, name, 16);
+    if (IsWindowVisible(window) && std::wstring_view(name) == L"#32770")
+        reinterpret_cast<std::vector<HWND>*>(into)->push_back(window);
+    return TRUE;
+}
+
+BOOL CALLBACK findProgress(HWND window, LPARAM into) {
+    wchar_t name[32] = {};
+    GetClassNameW(window, name, 32);
+    if (IsWindowVisible(window) && std::wstring_view(name) == L"QuilletProgress") {
+        *reinterpret_cast<HWND*>(into) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+/// The driver whose queued calls the message-only window runs.
+class Win32Driver;
+Win32Driver* current = nullptr;
+
+class Win32Driver final : public WindowDriver {
+public:
+    Win32Driver() {
+        current = this;
+        WNDCLASSW kind{};
+        kind.lpfnWndProc = runQueued;
+        kind.hInstance = GetModuleHandleW(nullptr);
+        kind.lpszClassName = L"QuilletTestQueuedCalls";
+        RegisterClassW(&kind); // fails harmlessly once registered
+        calls_ = CreateWindowExW(0, kind.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                 kind.hInstance, nullptr);
+        watcher_ = std::thread([this] { watch(); });
+    }
+    ~Win32Driver() override {
+        stop_ = true;
+        watcher_.join();
+        DestroyWindow(calls_);
+        current = nullptr;
+    }
+
+    void show(TMainForm& form) override {
+        form_ = &form;
+        form.Show();
+        SetForegroundWindow(form.Window().handle());
+        SetFocus(list());
+        EXPECT_TRUE(pumpUntil([&] { return GetFocus() == list(); }));
+    }
+
+    void press(std::string_view keys) override {
+        const auto [key, modifiers] = virtualKey(keys);
+        if (modifiers.empty())
+            pressKey(key);
+        else if (modifiers.size() == 1)
+            pressKey(key, {modifiers[0]});
+        else
+            pressKey(key, {modifiers[0], modifiers[1]});
+        pumpMessages();
+    }
+
+    void queueKey(std::string_view keys) override {
+        const HWND target = GetFocus() != nullptr ? GetFocus() : list();
+        const WPARAM key = virtualKey(keys).first;
+        PostMessageW(target, WM_KEYDOWN, key, 1);
+        PostMessageW(target, WM_KEYUP, key, 0xC0000001);
+    }
+
+    void giveCommand(ListCommand command) override {
+        backend::ListWindow& window = form_->Window().list();
+        window.command(window.commandId(command));
+    }
+
+    void queueCall(std::function<void()> call) override {
+        queued_.push_back(std::move(call));
+        PostMessageW(calls_, WM_APP, 0, 0);
+    }
+
+    void queueDrop(const std::string& path) override {
+        PostMessageW(form_->Window().handle(), WM_DROPFILES,
+                     reinterpret_cast<WPARAM>(droppedFile(backend::utf8ToWide(path))), 0);
+    }
+
+    void answerDialog(std::string_view caption, std::vector<std::string> texts) override {
+        const std::lock_guard lock(mutex_);
+        answers_.push_back({backend::utf8ToWide(caption), std::move(texts)});
+    }
+
+    std::vector<std::string> refusedAnswers() override {
+        const std::lock_guard lock(mutex_);
+        std::vector<std::string> refused;
+        refused.swap(refused_);
+        return refused;
+    }
+
+    std::vector<SeenMessage> messages() override {
+        // A box accepted a moment ago may still be on its way out.
+        pumpMessages();
+        const std::lock_guard lock(mutex_);
+        std::vector<SeenMessage> seen;
+        seen.swap(messages_);
+        return seen;
+    }
+
+    void findInWindow(TFindWindow& find, std::string_view text) override {
+        const HWND dialog = find.Window().handle();
+        SetDlgItemTextW(dialog, edt1, backend::utf8ToWide(text).c_str());
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(backend::win::kOkButton, BN_CLICKED), 0);
+        pumpMessages();
+    }
+
+    std::string findNote(TFindWindow& find) override {
+        return utf8(windowText(find.Window().note()));
+    }
+
+    std::vector<std::string> contextMenu(int row) override {
+        std::vector<std::string> seen;
+        std::thread reader([&] {
+            const auto end = std::chrono::steady_clock::now() + 10s;
+            while (std::chrono::steady_clock::now() < end) {
+                const HWND menu = FindWindowW(L"#32768", nullptr);
+                if (menu != nullptr && IsWindowVisible(menu)) {
+                    const auto handle =
+                        reinterpret_cast<HMENU>(SendMessageW(menu, MN_GETHMENU, 0, 0));
+                    for (int item = 0; item < GetMenuItemCount(handle); ++item) {
+                        wchar_t text[64] = {};
+                        if (GetMenuStringW(handle, item, text, 64, MF_BYPOSITION) == 0) continue;
+                        std::string entry = utf8(text);
+                        const UINT state = GetMenuState(handle, item, MF_BYPOSITION);
+                        if ((state & MF_GRAYED) != 0) entry += " -";
+                        if ((state & MF_CHECKED) != 0) entry += " +";
+                        seen.push_back(entry);
+                    }
+                    PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+                    break;
+                }
+                std::this_thread::sleep_for(10ms);
+            }
+        });
+        if (row < 0) {
+            EXPECT_FALSE(form_->Window().list().showCommandMenu(POINT{100, 100}, false));
+        } else {
+            RECT cell{};
+            ListView_GetSubItemRect(list(), row, 1, LVIR_BOUNDS, &cell);
+            const LPARAM at =
+                MAKELPARAM((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+            SendMessageW(list(), WM_RBUTTONDOWN, MK_RBUTTON, at);
+            SendMessageW(list(), WM_RBUTTONUP, 0, at);
+        }
+        reader.join();
+        return seen;
+    }
+
+    std::string caption() override { return utf8(windowText(form_->Window().handle())); }
+    int rowCount() override { return itemCount(list()); }
+    int columnCount() override { return test::columnCount(list()); }
+    std::string cellText(int row, int column) override {
+        return utf8(itemText(list(), row, column));
+    }
+    int selectedRow() override { return test::selectedRow(list()); }
+    int columnWidth(int column) override { return test::columnWidth(list(), column); }
+    void setColumnWidth(int column, int width) override {
+        ListView_SetColumnWidth(list(), column, width);
+    }
+    void doubleClickDivider(int column) override { test::doubleClickDivider(list(), column); }
+    std::string clipboardText() override { return utf8(test::clipboardText()); }
+    std::string lineEnd() const override { return "\r\n"; }
+    std::string progressCaption() override {
+        HWND progress = nullptr;
+        EnumThreadWindows(GetCurrentThreadId(), findProgress, reinterpret_cast<LPARAM>(&progress));
+        return progress != nullptr ? utf8(windowText(progress)) : std::string();
+    }
+
+private:
+    [[nodiscard]] HWND list() const { return form_->Window().list().handle(); }
+
+    static LRESULT CALLBACK runQueued(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == WM_APP && current != nullptr && !current->queued_.empty()) {
+            const std::function<void()> call = std::move(current->queued_.front());
+            current->queued_.pop_front();
+            call();
+            return 0;
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+
+    /// From the watching thread: accepts each box, recording it, and answers the dialogs
+    /// awaited, a refused text being one after which a box came and the dialog stayed.
+    void watch() {
+        struct Answering {
+            HWND dialog = nullptr;
+            std::vector<std::string> texts;
+            std::size_t next = 0;
+            std::size_t boxesBefore = 0;
+        } answering;
+        HWND lastBox = nullptr;
+        const auto type = [&] {
+            const std::wstring text = backend::utf8ToWide(answering.texts[answering.next]);
+            SendDlgItemMessageW(answering.dialog, 100, WM_SETTEXT, 0,
+                                reinterpret_cast<LPARAM>(text.c_str()));
+            answering.boxesBefore = boxes_;
+            PostMessageW(answering.dialog, WM_COMMAND,
+                         MAKEWPARAM(backend::win::kOkButton, BN_CLICKED), 0);
+        };
+        while (!stop_) {
+            std::this_thread::sleep_for(10ms);
+            std::vector<HWND> dialogs;
+            EnumThreadWindows(thread_, collectDialogs, reinterpret_cast<LPARAM>(&dialogs));
+            bool boxShows = false;
+            for (const HWND dialog : dialogs) {
+                if (hasEdit(dialog)) continue;
+                boxShows = true;
+                if (dialog == lastBox) continue; // accepted already, on its way out
+                lastBox = dialog;
+                wchar_t text[512] = {};
+                GetDlgItemTextW(dialog, 0xFFFF, text, 512);
+                {
+                    const std::lock_guard lock(mutex_);
+                    messages_.push_back({utf8(windowText(dialog)), utf8(text)});
+                }
+                ++boxes_;
+                PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(backend::win::kOkButton, BN_CLICKED),
+                             0);
+            }
+            if (answering.dialog != nullptr) {
+                if (!IsWindow(answering.dialog) || !IsWindowVisible(answering.dialog)) {
+                    answering.dialog = nullptr;
+                } else if (!boxShows && boxes_ > answering.boxesBefore) {
+                    {
+                        const std::lock_guard lock(mutex_);
+                        refused_.push_back(answering.texts[answering.next]);
+                    }
+                    if (++answering.next < answering.texts.size())
+                        type();
+                    else
+                        PostMessageW(answering.dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                                     0);
+                    answering.boxesBefore = boxes_;
+                }
+                continue;
+            }
+            for (const HWND dialog : dialogs) {
+                if (!hasEdit(dialog)) continue;
+                const std::lock_guard lock(mutex_);
+                if (answers_.empty() || windowText(dialog) != answers_.front().caption) continue;
+                answering = {dialog, std::move(answers_.front().texts), 0, boxes_};
+                answers_.pop_front();
+                if (answering.texts.empty()) {
+                    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+                } else {
+                    type();
+                }
+                break;
+            }
+        }
+    }
+
+    struct Answer {
+        std::wstring caption;
+        std::vector<std::string> texts;
+    };
+
+    TMainForm* form_ = nullptr;
+    HWND calls_ = nullptr;
+    std::deque<std::function<void()>> queued_;
+    DWORD thread_ = GetCurrentThreadId();
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::deque<Answer> answers_;
+    std::vector<std::string> refused_;
+    std::vector<SeenMessage> messages_;
+    std::atomic<std::size_t> boxes_{0};
+    std::thread watcher_;
+};
+
+} // namespace
+
+std::unique_ptr<WindowDriver> makeWindowDriver() {
+    return std::make_unique<Win32Driver>();
+}
+
+} // namespace quillet::test

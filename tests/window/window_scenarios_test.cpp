@@ -1,0 +1,340 @@
+// What the user does in the main window, written once over the window layer's facade and run on
+// each window system through its driver: keys, dialogs, the boxes, the caption, copying, find,
+// filter, fitting, long work and what it holds back, and following.
+//
+// A new scenario is a TEST_F of WindowScenario: give the log (writeLog), make the form, show it
+// through the driver, act through the driver (keys as the context menu writes them) or the
+// form's commands, and read back through the driver. A new command's key comes from
+// kListCommands, so a scenario presses what the menu shows.
+#include "tests/window/window_driver.h"
+
+#include "app/busy_work.h"
+#include "app/live_log.h"
+#include "app/main_form.h"
+#include "app/viewer_commands.h"
+#include "platform/application.h"
+#include "platform/list_commands.h"
+#include "platform/list_view.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quillet::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kTitle = "Tessaro's QM4100 Log Viewer";
+
+/// The key the context menu shows for `command`: what a user learns to press.
+std::string keysOf(ListCommand command) {
+    const std::optional<KeyChord> chord = shownKeyOf(command);
+    return chord ? keyText(*chord) : std::string();
+}
+
+/// An application as start-up makes it, a fresh current directory, and the driver.
+class WindowScenario : public testing::Test {
+protected:
+    WindowScenario() {
+        application.Initialize(argc_, argv_);
+        application.SetTitle(kTitle);
+        CommandLineDefinition = "scenario.def";
+        loadProgressDelay = std::chrono::hours(1);
+    }
+    ~WindowScenario() override {
+        CommandLineDefinition.reset();
+        commandProgressDelay = BusyWork::kProgressDelay;
+    }
+
+    /// Writes a log of one text column, "Sensor (s01)", a record for each of `sensors`.
+    void writeLog(const std::vector<std::string>& sensors, bool emptyLast = false) const {
+        LogBytes log;
+        log.raw({'Q', 'L'});
+        for (const std::string& sensor : sensors) {
+            log.raw({0xFF});
+            log.text(0x01, sensor);
+        }
+        if (emptyLast) log.raw({0xFF});
+        dir.write("device.log", log.bytes());
+        dir.write("scenario.def",
+                  definitionText("device.log", 2, 'Q', 'L', 0xFF, {"Sensor (s01)"}));
+    }
+
+    /// The main form, loaded and shown with its list holding the keyboard.
+    TMainForm& showForm() {
+        form = std::make_unique<TMainForm>();
+        driver->show(*form);
+        return *form;
+    }
+
+    int argc_ = 1;
+    char name_[8] = "quillet";
+    char* argv_[2] = {name_, nullptr};
+    TApplication application;
+    TempDir dir;
+    ScopedCurrentDirectory current{dir.path()};
+    std::unique_ptr<WindowDriver> driver = makeWindowDriver();
+    std::unique_ptr<TMainForm> form;
+};
+
+/// Six records: VALVE-A, VALVE-B, pump, valve-b, VALVE-B, and one without fields.
+class FindScenario : public WindowScenario {
+protected:
+    FindScenario() { writeLog({"VALVE-A", "VALVE-B", "pump", "valve-b", "VALVE-B"}, true); }
+};
+
+TEST_F(FindScenario, FindNextGoesRoundTheEndOnceAndSaysWhenNothingMatches) {
+    TMainForm& main = showForm();
+    // Nothing looked for yet: F3 opens the Find window.
+    driver->press(keysOf(ListCommand::FindNext));
+    TFindWindow* find = main.Commands().findWindow();
+    ASSERT_NE(find, nullptr);
+    driver->findInWindow(*find, "valve-b");
+    EXPECT_EQ(driver->selectedRow(), 1) << "the first match from row 1 on";
+
+    // From the main window F3 goes on after the selected row, Shift+F3 back.
+    driver->show(main);
+    for (const int expected : {3, 4, 1}) {
+        driver->press(keysOf(ListCommand::FindNext));
+        EXPECT_EQ(driver->selectedRow(), expected);
+    }
+    EXPECT_EQ(driver->findNote(*find), "Continued from the top");
+    driver->press(keysOf(ListCommand::FindPrevious));
+    EXPECT_EQ(driver->selectedRow(), 4) << "Shift+F3 goes up, round the start";
+    EXPECT_EQ(driver->findNote(*find), "Continued from the bottom");
+
+    // Nothing matches: a box says so and the selection stays.
+    main.Commands().findNext(FindRequest{"zz", false, true});
+    EXPECT_EQ(driver->selectedRow(), 4);
+    driver->press(keysOf(ListCommand::FindNext));
+    EXPECT_EQ(driver->selectedRow(), 4);
+    const SeenMessage nothing{kTitle, "Cannot find \"zz\"."};
+    EXPECT_EQ(driver->messages(), (std::vector<SeenMessage>{nothing, nothing}));
+}
+
+TEST_F(FindScenario, GoToTakesARowsOwnNumberAndSaysWhereNumbersRun) {
+    showForm();
+    // A number past the last row is refused with the reason, and the dialog stays for another.
+    driver->answerDialog("Go To Row", {"9", "3"});
+    driver->press(keysOf(ListCommand::GoToRow));
+    EXPECT_EQ(driver->selectedRow(), 2);
+    EXPECT_EQ(driver->refusedAnswers(), std::vector<std::string>{"9"});
+    EXPECT_EQ(driver->messages(),
+              (std::vector<SeenMessage>{{kTitle, "Row numbers run from 1 to 6."}}));
+    // Cancelled, it goes nowhere.
+    driver->answerDialog("Go To Row", {});
+    driver->press(keysOf(ListCommand::GoToRow));
+    EXPECT_EQ(driver->selectedRow(), 2);
+}
+
+TEST_F(FindScenario, AFilterShowsTheMatchingRowsWithTheirNumbersAndNamesItselfInTheCaption) {
+    TMainForm& main = showForm();
+    main.List->SelectRow(3, -1);
+    driver->answerDialog("Filter", {"valve-b"});
+    driver->press(keysOf(ListCommand::Filter));
+    ASSERT_EQ(driver->rowCount(), 3);
+    EXPECT_EQ(driver->cellText(0, 0), "2");
+    EXPECT_EQ(driver->cellText(2, 0), "5");
+    EXPECT_EQ(driver->selectedRow(), 1) << "row 4 stays selected";
+    EXPECT_EQ(driver->caption(), kTitle + " [valve-b: 3 of 6 rows]");
+
+    // Go To finds a hidden row hidden.
+    driver->answerDialog("Go To Row", {"1"});
+    driver->press(keysOf(ListCommand::GoToRow));
+    EXPECT_EQ(driver->refusedAnswers(), std::vector<std::string>{"1"});
+    EXPECT_EQ(driver->messages(),
+              (std::vector<SeenMessage>{{kTitle, "Row 1 is hidden by the filter."}}));
+
+    // Off, and on again with the last text.
+    driver->press(keysOf(ListCommand::ToggleFilter));
+    EXPECT_EQ(driver->rowCount(), 6);
+    EXPECT_EQ(driver->caption(), kTitle);
+    EXPECT_EQ(driver->selectedRow(), 3);
+    driver->press(keysOf(ListCommand::ToggleFilter));
+    EXPECT_EQ(driver->rowCount(), 3);
+    EXPECT_EQ(driver->caption(), kTitle + " [valve-b: 3 of 6 rows]");
+}
+
+TEST_F(FindScenario, CopyTakesTheSelectedRowAndWithCaptionsTheHeadingsToo) {
+    TMainForm& main = showForm();
+    main.List->SelectRow(2, -1);
+    driver->press(keysOf(ListCommand::Copy));
+    const std::string end = driver->lineEnd();
+    EXPECT_EQ(driver->clipboardText(), "3\tpump" + end);
+    driver->press(keysOf(ListCommand::CopyWithCaptions));
+    EXPECT_EQ(driver->clipboardText(), "#\tSensor (s01)" + end + "3\tpump" + end);
+}
+
+TEST_F(FindScenario, TheContextMenuListsEveryCommandWithItsKeyAndItsState) {
+    TMainForm& main = showForm();
+    // Nothing selected, nothing looked for, no filter yet, not following.
+    std::vector<std::string> expected;
+    for (const ListCommandEntry& entry : kListCommands) {
+        std::string shown = menuText(entry);
+        if (entry.command == ListCommand::Copy || entry.command == ListCommand::EditCaption ||
+            entry.command == ListCommand::FindNext || entry.command == ListCommand::FindPrevious ||
+            entry.command == ListCommand::ToggleFilter)
+            shown += " -";
+        expected.push_back(shown);
+    }
+    EXPECT_EQ(driver->contextMenu(-1), expected);
+
+    // A right click selects the row under the pointer first.
+    main.Commands().findNext(FindRequest{"pump", false, true});
+    main.Commands().applyFilter(FilterRequest{"VALVE", -1, false, false});
+    EXPECT_EQ(driver->selectedRow(), -1) << "the row found is hidden by the filter";
+    driver->press(keysOf(ListCommand::Follow));
+    EXPECT_EQ(driver->caption(), kTitle + " [VALVE: 4 of 6 rows] [following]");
+    const std::vector<std::string> seen = driver->contextMenu(2);
+    EXPECT_EQ(driver->selectedRow(), 2);
+    ASSERT_EQ(seen.size(), kListCommands.size());
+    EXPECT_EQ(seen[0], "Copy\tCtrl+C");
+    EXPECT_EQ(seen[2], "Edit caption\tF2");
+    EXPECT_EQ(seen[4], "Find next\tF3");
+    EXPECT_EQ(seen[8], "Filter on/off\tCtrl+Shift+L +");
+    EXPECT_EQ(seen[12], "Follow\tCtrl+T +");
+    main.Commands().removeFilter();
+    EXPECT_EQ(driver->contextMenu(-1)[8], "Filter on/off\tCtrl+Shift+L")
+        << "off, and can be turned on again";
+    EXPECT_TRUE(driver->messages().empty());
+}
+
+/// A long log: "hay" in every row but the last, which holds "needle"; progress shows at once.
+class LongWorkScenario : public WindowScenario {
+protected:
+    LongWorkScenario() {
+        std::vector<std::string> sensors(kRows - 1, "hay");
+        sensors.emplace_back("needle");
+        writeLog(sensors);
+        commandProgressDelay = 0ms;
+    }
+
+    static constexpr int kRows = 40'000;
+};
+
+TEST_F(LongWorkScenario, AFindShowsProgressTakesNoOtherInputAndEscStopsIt) {
+    TMainForm& main = showForm();
+    // What the user does while the rows are looked at: a key that would move the selection,
+    // then Esc.
+    std::string progress;
+    driver->queueCall([&] { progress = driver->progressCaption(); });
+    driver->queueKey("End");
+    driver->queueKey("Esc");
+    main.Commands().findNext(FindRequest{"needle", false, true});
+    EXPECT_EQ(progress, "Finding \u2013 needle");
+    EXPECT_EQ(driver->selectedRow(), -1) << "stopped: nothing found, End held back";
+    EXPECT_EQ(driver->progressCaption(), "") << "the progress window goes with the work";
+
+    // Left alone, the same find goes to its row; after the work the list takes its keys again.
+    main.Commands().findNext(FindRequest{"needle", false, true});
+    EXPECT_EQ(driver->selectedRow(), kRows - 1);
+    driver->press("Home");
+    EXPECT_EQ(driver->selectedRow(), 0);
+    EXPECT_TRUE(driver->messages().empty()) << "a stopped find says nothing";
+}
+
+TEST_F(LongWorkScenario, NothingTheUserGivesStartsOtherWorkInsideALongFind) {
+    TempDir other;
+    other.write("dropped.def", definitionText("dropped.log", 2, 'Q', 'L', 0xFF, {"Name (s01)"}));
+    other.write("dropped.log", LogBytes().raw({'Q', 'L', 0xFF}).text(0x01, "dropped").bytes());
+    TMainForm& main = showForm();
+    main.Commands().applyFilter(FilterRequest{"hay", -1, false, false});
+    main.Commands().removeFilter();
+    main.Live().toggleFollowing();
+    const std::filesystem::path before = std::filesystem::current_path();
+    // Each way in, once the work has begun: a drop as the window system brings it, which the
+    // hold refuses; then a drop, the commands that start work and the follower's look as they
+    // would reach the program by any other way, which the program refuses.
+    bool running = false;
+    driver->queueDrop(other.file("dropped.def"));
+    driver->queueCall([&] {
+        running = BusyWork::Running();
+        main.OnFileDropped(other.file("dropped.def"));
+        for (const ListCommand command :
+             {ListCommand::FindNext, ListCommand::ToggleFilter, ListCommand::Reload})
+            main.List->OnCommand(command);
+        main.Live().look();
+    });
+    EXPECT_NO_THROW(main.Commands().findNext(FindRequest{"needle", false, true}));
+    EXPECT_TRUE(running) << "the user's input came while the find ran";
+    EXPECT_EQ(driver->selectedRow(), kRows - 1) << "the find went on to its row";
+    EXPECT_EQ(driver->rowCount(), kRows) << "no filter came on";
+    EXPECT_EQ(driver->cellText(0, 1), "hay") << "no other definition opened";
+    EXPECT_EQ(std::filesystem::current_path(), before);
+    EXPECT_EQ(driver->caption(), kTitle + " [following]");
+    EXPECT_TRUE(driver->messages().empty());
+}
+
+TEST_F(LongWorkScenario, AStoppedFilterLeavesTheTableAsItWas) {
+    TMainForm& main = showForm();
+    driver->queueKey("Esc");
+    main.Commands().applyFilter(FilterRequest{"needle", -1, false, false});
+    EXPECT_EQ(driver->rowCount(), kRows);
+    EXPECT_EQ(driver->caption(), kTitle) << "no filter named";
+    main.Commands().applyFilter(FilterRequest{"needle", -1, false, false});
+    EXPECT_EQ(driver->rowCount(), 1);
+    EXPECT_EQ(driver->caption(),
+              kTitle + " [needle: 1 of " + application.NumberText(kRows) + " rows]");
+}
+
+TEST_F(LongWorkScenario, AFitShowsProgressAndAStoppedFitLeavesEveryWidthAsItWas) {
+    TMainForm& main = showForm();
+    struct Case {
+        const char* name;
+        std::function<void()> whileInputWaits; // fits with the user's input queued
+        std::function<void()> fit;
+        std::vector<int> fitted; // the columns it fits
+        std::string caption;
+    };
+    const Case cases[] = {
+        {"a divider double click",
+         [&] { driver->doubleClickDivider(1); },
+         [&] { driver->doubleClickDivider(1); },
+         {1},
+         "Fitting – Sensor (s01)"},
+        {"Ctrl+Num+",
+         [&] { driver->giveCommand(ListCommand::FitAllColumns); },
+         [&] { driver->press(keysOf(ListCommand::FitAllColumns)); },
+         {0, 1},
+         "Fitting all columns"},
+    };
+    ASSERT_EQ(driver->columnCount(), 2);
+    for (const Case& c : cases) {
+        // Narrow enough that every fit widens each column it fits.
+        for (int column = 0; column < 2; ++column)
+            driver->setColumnWidth(column, 20 + column);
+        // Home would select row 1 were it not held back; Esc stops the fit.
+        std::string progress;
+        bool busy = false;
+        driver->queueCall([&] {
+            progress = driver->progressCaption();
+            busy = BusyWork::Running();
+        });
+        driver->queueKey("Home");
+        driver->queueKey("Esc");
+        c.whileInputWaits();
+        EXPECT_EQ(progress, c.caption) << c.name;
+        EXPECT_TRUE(busy) << c.name << ": the follower's timer must wait";
+        EXPECT_EQ(driver->selectedRow(), -1) << c.name << ": Home held back";
+        for (int column = 0; column < 2; ++column)
+            EXPECT_EQ(driver->columnWidth(column), 20 + column)
+                << c.name << ": stopped, column " << column << " keeps its width";
+
+        // Left alone, the same fit widens the columns it fits.
+        c.fit();
+        for (const int column : c.fitted)
+            EXPECT_GT(driver->columnWidth(column), 20 + column) << c.name << ", column " << column;
+    }
+    EXPECT_FALSE(BusyWork::Running());
+    EXPECT_TRUE(driver->messages().empty()) << "a stopped fit says nothing";
+    (void)main;
+}
+
+} // namespace
+} // namespace quillet::test
