@@ -28,7 +28,14 @@ FollowUpdate LogFollower::check(LogTable& table, bool readNew, const Progress& p
     FollowUpdate update = startUpdate(table);
     if (update.change == LogChange::Corrupted) return update;
     // Size and identity first: for a log that did not change, that is all a look costs.
-    const std::optional<FileStatus> status = files_.status(logPath_);
+    std::optional<FileStatus> status;
+    try {
+        // On some systems asking for a name's status takes memory of its own.
+        status = files_.status(logPath_);
+    } catch (...) {
+        update.change = failed(update, 0);
+        return update;
+    }
     if (!status) {
         update.change = LogChange::Missing;
     } else if (resume_.identity && status->identity && *status->identity != *resume_.identity) {
@@ -67,12 +74,7 @@ FollowUpdate LogFollower::readRest(LogTable& table) {
                             ? LogChange::Grew
                             : LogChange::None;
     } catch (...) {
-        failureRoom_.release();
-        const std::uint64_t reached =
-            std::max(resume_.readTo, log ? log->position() : std::uint64_t{0});
-        failure_ = failureDiagnostic(std::current_exception(), logPath_, reached);
-        update.diagnostic = failure_;
-        update.change = LogChange::Corrupted;
+        update.change = failed(update, log ? log->position() : 0);
     }
     return update;
 }
@@ -115,16 +117,19 @@ LogChange LogFollower::readOn(LogTable& table, std::uint64_t size, bool readNew,
         unread_ = size > resume_.readTo ? size - resume_.readTo : 0;
         return LogChange::Grew;
     } catch (...) {
-        // The one place a look's failures end: like the load's, it keeps why and where, where
-        // being as far as the reading of the log has come over every look, and the rows read
-        // before the failure stay in the table.
-        failureRoom_.release();
-        const std::uint64_t reached =
-            std::max(resume_.readTo, log ? log->position() : std::uint64_t{0});
-        failure_ = failureDiagnostic(std::current_exception(), logPath_, reached);
-        update.diagnostic = failure_;
-        return LogChange::Corrupted;
+        return failed(update, log ? log->position() : 0);
     }
+}
+
+LogChange LogFollower::failed(FollowUpdate& update, std::uint64_t position) {
+    // Where a look's failures end: like the load's, it keeps why and where, where being as far
+    // as the reading of the log has come over every look, and the rows read before the failure
+    // stay in the table.
+    failureRoom_.release();
+    failure_ =
+        failureDiagnostic(std::current_exception(), logPath_, std::max(resume_.readTo, position));
+    update.diagnostic = failure_;
+    return LogChange::Corrupted;
 }
 
 } // namespace quillet

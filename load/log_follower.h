@@ -73,6 +73,9 @@ private:
     /// Reads the log, which has grown to `size`, on from the resume point.
     [[nodiscard]] LogChange readOn(LogTable& table, std::uint64_t size, bool readNew,
                                    const Progress& progress, FollowUpdate& update);
+    /// Inside a handler of what ended a look: keeps why and where, the reading having come to
+    /// `position` in this look, and says Corrupted from now on.
+    [[nodiscard]] LogChange failed(FollowUpdate& update, std::uint64_t position);
     /// Whether the open log still holds the bytes read before where they were: Replaced or
     /// Rewritten when not, None when it does.
     [[nodiscard]] LogChange compareHeldBytes(BinaryFile& log) const;
