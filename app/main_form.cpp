@@ -13,7 +13,7 @@
 namespace quillet {
 
 TMainForm* MainForm = nullptr;
-std::chrono::milliseconds loadProgressDelay = WindowLoadHost::kProgressDelay;
+std::chrono::milliseconds loadProgressDelay = DelayedProgress::kDelay;
 std::optional<std::string> CommandLineDefinition;
 std::string CommandLinePath;
 

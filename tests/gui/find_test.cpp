@@ -320,7 +320,7 @@ protected:
         dir.write(kLogName, longLog(kRows).bytes());
         commandProgressDelay = std::chrono::milliseconds(0);
     }
-    ~LongWorkTest() override { commandProgressDelay = BusyWork::kProgressDelay; }
+    ~LongWorkTest() override { commandProgressDelay = DelayedProgress::kDelay; }
 
     static constexpr int kRows = 40'000;
 };

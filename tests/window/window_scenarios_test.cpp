@@ -49,7 +49,7 @@ protected:
     }
     ~WindowScenario() override {
         CommandLineDefinition.reset();
-        commandProgressDelay = BusyWork::kProgressDelay;
+        commandProgressDelay = DelayedProgress::kDelay;
     }
 
     /// Writes a log of one text column, "Sensor (s01)", a record for each of `sensors`.
