@@ -49,6 +49,9 @@ std::pair<Qt::Key, Qt::KeyboardModifiers> qtKey(std::string_view keys) {
         } else if (keys.starts_with("Shift+")) {
             modifiers |= Qt::ShiftModifier;
             keys.remove_prefix(6);
+        } else if (keys.starts_with("Alt+")) {
+            modifiers |= Qt::AltModifier;
+            keys.remove_prefix(4);
         } else {
             break;
         }
@@ -57,7 +60,7 @@ std::pair<Qt::Key, Qt::KeyboardModifiers> qtKey(std::string_view keys) {
         {"Home", Qt::Key_Home}, {"End", Qt::Key_End},    {"Down", Qt::Key_Down},
         {"Up", Qt::Key_Up},     {"Esc", Qt::Key_Escape}, {"Enter", Qt::Key_Return},
         {"F2", Qt::Key_F2},     {"F3", Qt::Key_F3},      {"F5", Qt::Key_F5},
-        {"F10", Qt::Key_F10},
+        {"F10", Qt::Key_F10},   {"Ins", Qt::Key_Insert}, {"Plus", Qt::Key_Plus},
     };
     for (const auto& [name, key] : named) {
         if (keys == name) return {key, modifiers};
@@ -121,6 +124,25 @@ public:
         });
     }
 
+    void drop(const std::string& path) override {
+        QWidget& window = form_->Window();
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+        const QPoint at = window.rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window, &enter);
+        EXPECT_TRUE(enter.isAccepted()) << "a definition file may be dropped";
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window, &drop);
+    }
+
+    bool waitFor(const std::function<bool()>& condition,
+                 std::chrono::milliseconds timeout) override {
+        return QTest::qWaitFor(condition, static_cast<int>(timeout.count()));
+    }
+
+    void processEvents() override { QApplication::processEvents(); }
+
     void answerDialog(std::string_view caption, std::vector<std::string> texts) override {
         answers_.push_back({QString::fromUtf8(caption.data(), caption.size()), std::move(texts)});
     }
@@ -180,6 +202,12 @@ public:
         return list().Model().index(row, column).data().toString().toStdString();
     }
     int selectedRow() override { return list().selectedRow(); }
+    bool editingCaption() override {
+        for (const QLineEdit* editor : list().findChildren<QLineEdit*>()) {
+            if (editor->isVisible()) return true;
+        }
+        return false;
+    }
     int columnWidth(int column) override { return list().horizontalHeader()->sectionSize(column); }
     void setColumnWidth(int column, int width) override {
         list().horizontalHeader()->resizeSection(column, width);

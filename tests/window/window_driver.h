@@ -4,6 +4,7 @@
 // each window system's test program adds a driver that gives the user's input as that system
 // brings it and reads back what its windows show.
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,8 +27,8 @@ struct SeenMessage {
 };
 
 /// One window system's hands and eyes. Keys are written as the context menu writes them:
-/// "Ctrl+Shift+L", "F3", "Ctrl+Num+", and besides "Home", "End", "Down", "Esc", "Enter" and
-/// single letters and digits. Texts are UTF-8.
+/// "Ctrl+Shift+L", "F3", "Ctrl+Num+", "Ctrl+Ins", and besides "Alt+", "Home", "End", "Down",
+/// "Esc", "Enter", "Plus" (the main keys' plus) and single letters and digits. Texts are UTF-8.
 class WindowDriver {
 public:
     virtual ~WindowDriver() = default;
@@ -48,6 +49,15 @@ public:
     virtual void queueCall(std::function<void()> call) = 0;
     /// Queues a drop of the file at `path` on the main window, as the window system brings one.
     virtual void queueDrop(const std::string& path) = 0;
+    /// Drops the file at `path` on the main window now, as the window system brings one.
+    virtual void drop(const std::string& path) = 0;
+
+    /// Looks after the windows (timers, painting, what was posted) until `condition` holds, at
+    /// most for `timeout`; whether it held.
+    virtual bool waitFor(const std::function<bool()>& condition,
+                         std::chrono::milliseconds timeout) = 0;
+    /// Looks after the windows until nothing waits for them.
+    virtual void processEvents() = 0;
 
     /// Answers the next modal dialog captioned `caption` (Go To Row, Filter): types each of
     /// `texts` in turn into its text field and presses OK, the next when the dialog refused one
@@ -73,6 +83,8 @@ public:
     [[nodiscard]] virtual int columnCount() = 0;
     [[nodiscard]] virtual std::string cellText(int row, int column) = 0;
     [[nodiscard]] virtual int selectedRow() = 0;
+    /// Whether the editor of a row's caption is open.
+    [[nodiscard]] virtual bool editingCaption() = 0;
     [[nodiscard]] virtual int columnWidth(int column) = 0;
     virtual void setColumnWidth(int column, int width) = 0;
     /// Double-clicks the divider right of `column`'s heading, as the mouse does.
