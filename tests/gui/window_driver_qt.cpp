@@ -169,6 +169,18 @@ public:
         return find.Window().note().text().toStdString();
     }
 
+    ScreenRect findWindowFrame(TFindWindow& find) override {
+        const QWidget& window = find.Window();
+        if (!window.isVisible()) return {};
+        const QRect frame = window.frameGeometry();
+        return {frame.left(), frame.top(), frame.left() + frame.width(),
+                frame.top() + frame.height()};
+    }
+
+    void moveFindWindow(TFindWindow& find, int left, int top) override {
+        find.Window().move(left, top);
+    }
+
     std::vector<std::string> contextMenu(int row) override {
         std::vector<std::string> seen;
         QTimer::singleShot(50, [&] {

@@ -190,6 +190,19 @@ public:
         return utf8(windowText(find.Window().note()));
     }
 
+    ScreenRect findWindowFrame(TFindWindow& find) override {
+        const HWND dialog = find.Window().handle();
+        RECT frame{};
+        if (!IsWindowVisible(dialog) || !GetWindowRect(dialog, &frame)) return {};
+        return {frame.left, frame.top, frame.right, frame.bottom};
+    }
+
+    void moveFindWindow(TFindWindow& find, int left, int top) override {
+        SetWindowPos(find.Window().handle(), nullptr, left, top, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        pumpMessages();
+    }
+
     std::vector<std::string> contextMenu(int row) override {
         std::vector<std::string> seen;
         std::thread reader([&] {

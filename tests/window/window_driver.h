@@ -12,6 +12,7 @@
 #include <vector>
 
 namespace quillet {
+struct ScreenRect;
 enum class ListCommand;
 class TFindWindow;
 class TMainForm;
@@ -72,6 +73,10 @@ public:
     virtual void findInWindow(TFindWindow& find, std::string_view text) = 0;
     /// The Find window's note ("Continued from the top"), as it shows.
     [[nodiscard]] virtual std::string findNote(TFindWindow& find) = 0;
+    /// Where the Find window's frame is on the screen, or an empty place when it is hidden.
+    [[nodiscard]] virtual ScreenRect findWindowFrame(TFindWindow& find) = 0;
+    /// Moves the Find window's frame to `left`, `top` on the screen, as the user drags it.
+    virtual void moveFindWindow(TFindWindow& find, int left, int top) = 0;
     /// The context menu's entries as the user sees them, opened from the keyboard (row < 0) or
     /// by a right click on `row`'s second cell: each text with its key after a tab, " -" when
     /// greyed, " +" when checked. The menu is closed again.

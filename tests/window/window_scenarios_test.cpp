@@ -180,6 +180,29 @@ TEST_F(FindScenario, FindNextGoesRoundTheEndOnceAndSaysWhenNothingMatches) {
     EXPECT_EQ(driver->messages(), (std::vector<SeenMessage>{nothing, nothing}));
 }
 
+TEST_F(FindScenario, TheFindWindowMovesOffTheRowFound) {
+    TMainForm& main = showForm();
+    driver->press(keysOf(ListCommand::Find));
+    ASSERT_TRUE(driver->waitFor([&] { return main.Commands().findWindow() != nullptr; }, 5s));
+    TFindWindow& find = *main.Commands().findWindow();
+    const auto covers = [&](const ScreenRect& row) {
+        const ScreenRect frame = driver->findWindowFrame(find);
+        return frame.left < row.right && row.left < frame.right && frame.top < row.bottom &&
+               row.top < frame.bottom;
+    };
+    // Over the row the text is in, as the window system's placing of the window can put it.
+    const ScreenRect row = main.List->RowOnScreen(2);
+    ASSERT_GT(row.bottom, row.top);
+    driver->moveFindWindow(find, row.left + 20, row.top - 10);
+    ASSERT_TRUE(covers(row));
+    driver->findInWindow(find, "pump");
+    ASSERT_TRUE(driver->waitFor([&] { return driver->selectedRow() == 2; }, 5s))
+        << driver->selectedRow();
+    EXPECT_FALSE(covers(main.List->RowOnScreen(2))) << "the row found shows";
+    const ScreenRect frame = driver->findWindowFrame(find);
+    EXPECT_GT(frame.right, frame.left) << "Find stays open";
+}
+
 TEST_F(FindScenario, GoToTakesARowsOwnNumberAndSaysWhereNumbersRun) {
     showForm();
     // A number past the last row is refused with the reason, and the dialog stays for another.
