@@ -241,7 +241,10 @@ TEST_F(QuilletDump, RejectsAWrongCommandLineWithAUsageLine) {
     writeFiles("test.def", goodLog());
     for (const char* arguments :
          {"--format xml test.def", "--format", "test.def other.def", "--bogus test.def", "-x",
-          "--follow --format json test.def", "--check --follow test.def"}) {
+          "--follow --format json test.def", "--check --follow test.def",
+          // A check writes no table, so it takes no option of the table's output.
+          "--check --format csv test.def", "--format json --check", "--check --encoding shown",
+          "--encoding bytes --check test.def", "--check --bom test.def"}) {
         SCOPED_TRACE(arguments);
         const auto run = dump(arguments);
         EXPECT_EQ(run.status, 2);
@@ -325,19 +328,6 @@ TEST_F(QuilletDump, ChecksTheDefinitionAndTheLogsVersionInsteadOfWritingTheTable
         ASSERT_GE(run.out.size(), c.outHas.size()) << run.out;
         EXPECT_EQ(run.out.substr(run.out.size() - c.outHas.size()), c.outHas) << run.out;
         EXPECT_EQ(run.err, c.err);
-    }
-}
-
-TEST_F(QuilletDump, ACheckTakesNoOutputOption) {
-    writeFiles("test.def", goodLog());
-    for (const char* arguments :
-         {"--check --format csv test.def", "--format json --check", "--check --encoding shown",
-          "--encoding bytes --check test.def", "--check --bom test.def"}) {
-        SCOPED_TRACE(arguments);
-        const auto run = dump(arguments);
-        EXPECT_EQ(run.status, 2);
-        EXPECT_EQ(run.out, "");
-        EXPECT_NE(run.err.find(kUsage), std::string::npos) << run.err;
     }
 }
 

@@ -92,16 +92,14 @@ public:
 
     void press(std::string_view keys) override {
         const auto [key, modifiers] = qtKey(keys);
-        QWidget* target = QApplication::focusWidget();
-        QTest::keyClick(target != nullptr ? target : &list(), key, modifiers);
+        QTest::keyClick(&keyboardHolder(), key, modifiers);
     }
 
     void queueKey(std::string_view keys) override {
         const auto [key, modifiers] = qtKey(keys);
-        QWidget* target = QApplication::focusWidget();
-        if (target == nullptr) target = &list();
-        QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, key, modifiers));
-        QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, key, modifiers));
+        QWidget& target = keyboardHolder();
+        QCoreApplication::postEvent(&target, new QKeyEvent(QEvent::KeyPress, key, modifiers));
+        QCoreApplication::postEvent(&target, new QKeyEvent(QEvent::KeyRelease, key, modifiers));
     }
 
     void giveCommand(ListCommand command) override { list().giveCommand(command); }
@@ -244,6 +242,12 @@ public:
 
 private:
     backend::ListWindow& list() const { return form_->List->Window(); }
+
+    /// The widget that has the keyboard, or the list when none has.
+    QWidget& keyboardHolder() const {
+        QWidget* holder = QApplication::focusWidget();
+        return holder != nullptr ? *holder : list();
+    }
 
     /// Accepts the box on screen, recording it; boxes run their own event loops, in which the
     /// timer keeps firing.
