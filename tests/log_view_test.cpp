@@ -393,8 +393,8 @@ TEST(RowFilter, AFilterMadeBeforeAColumnAppearedJudgesItsFieldsTooAndInvertsTheV
     table.addDefinitionColumns({"Note (s01)"});
     table.startRow();
     table.addField(0x01, chars("pump"));
-    const RowFilter holds(table, {RowQuery{"42", false, -1}, false});
-    const RowFilter lacks(table, {RowQuery{"42", false, -1}, true});
+    const RowFilter holds(table, {RowQuery{"42", false, -1}, false, nullptr});
+    const RowFilter lacks(table, {RowQuery{"42", false, -1}, true, nullptr});
     const RowFilter none(table, {});
     table.startRow();
     table.addField(0x05, Bytes{42}); // a new column, "(n05)", shown as the number 42
