@@ -438,20 +438,28 @@ ChosenFilter chosenFilter(const quillet::LogTable& table, const FilterRequest& r
     return {settings, false};
 }
 
-/// Writes the whole table, or the rows `filter` keeps, in the format asked for.
+/// Writes the whole table, or the rows `filter` keeps, in the format asked for. CSV and JSON
+/// judge each row in the pass that writes it; JSON Lines writes the rows it kept afterwards.
 void writeTable(const quillet::LogTable& table, const quillet::LoadResult& result,
                 std::string_view message, const Options& options,
                 const std::optional<quillet::FilterSettings>& filter, quillet::OutputBuffer& out) {
-    std::optional<std::vector<int>> kept;
-    if (filter) kept = keptRows(table, *filter);
-    const std::vector<int>* rows = kept ? &*kept : nullptr;
+    std::optional<quillet::RowFilter> rowFilter;
+    std::optional<quillet::RowChoice> choice;
+    if (filter) {
+        rowFilter.emplace(table, *filter);
+        choice = [&](int row, quillet::RowFields fields) { return rowFilter->passes(row, fields); };
+    }
+    const quillet::RowChoice* choose = choice ? &*choice : nullptr;
     if (options.format == "jsonl") {
-        quillet::writeJsonLines(table, result.outcome, message, out, options.encoding, rows);
+        std::optional<std::vector<int>> kept;
+        if (filter) kept = keptRows(table, *filter);
+        quillet::writeJsonLines(table, result.outcome, message, out, options.encoding,
+                                kept ? &*kept : nullptr);
     } else if (options.format == "json") {
-        quillet::writeJson(table, result.outcome, message, out, options.encoding, rows);
+        quillet::writeJson(table, result.outcome, message, out, options.encoding, choose);
     } else {
         if (options.byteOrderMark) out.append("\xEF\xBB\xBF");
-        quillet::writeCsv(table, out, options.encoding, rows);
+        quillet::writeCsv(table, out, options.encoding, choose);
     }
 }
 
