@@ -45,7 +45,7 @@ def measure(command):
 # One comparison on a number column, one on a date-and-time column, a contains on a text column;
 # each with its limit as a share of the CSV export.
 conditions = [
-    ("number", "Reading > 2000000000", 0.4),
+    ("number", "Reading < -2000000000", 0.4),
     ("date", "Logged at < 2004-11-01", 0.4),
     ("contains", "Message contains \"exceeded\"", 0.7),
 ]

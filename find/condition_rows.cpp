@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <compare>
 #include <cstdint>
 #include <optional>
@@ -292,29 +293,35 @@ protected:
         return index < fields.size() ? fields[index] : std::span<const std::uint8_t>();
     }
 
-    /// The text the row shows in the column, in `buffer` (room for kMaxFieldTextLength times
-    /// kMaxShownBytesPerByte); empty where it has no field.
-    [[nodiscard]] std::string_view shownText(int row, RowFields fields,
-                                             std::span<char> buffer) const {
+    /// Room for the text a cell shows: as rendered, and as shown where that differs.
+    struct ShownBuffer {
+        std::array<char, kMaxFieldTextLength> rendered;
+        std::array<char, kMaxFieldTextLength * kMaxShownBytesPerByte> shown;
+    };
+
+    /// The text the row shows in the column, in `buffer` or in the field itself; empty where
+    /// it has no field.
+    [[nodiscard]] std::string_view shownText(int row, RowFields fields, ShownBuffer& buffer) const {
         if (column_.index == 0) {
-            const std::string number = std::to_string(row + 1);
-            return {buffer.data(),
-                    static_cast<std::size_t>(
-                        std::copy(number.begin(), number.end(), buffer.begin()) - buffer.begin())};
+            const auto end = std::to_chars(buffer.rendered.data(),
+                                           buffer.rendered.data() + buffer.rendered.size(), row + 1)
+                                 .ptr;
+            return {buffer.rendered.data(), static_cast<std::size_t>(end - buffer.rendered.data())};
         }
         const std::span<const std::uint8_t> bytes = field(fields);
         if (bytes.empty()) return {};
-        std::array<char, kMaxFieldTextLength> rendered;
-        const std::size_t length = formatField(column_.rendering, bytes, rendered.data());
-        const std::string_view text(rendered.data(), length);
-        if (isAscii(text))
-            return {buffer.data(),
-                    static_cast<std::size_t>(std::copy(text.begin(), text.end(), buffer.begin()) -
-                                             buffer.begin())};
-        return {buffer.data(), quillet::shownText(text, buffer.data())};
+        std::string_view text;
+        if (column_.rendering == Rendering::Text) {
+            // A text shows its own bytes, up to the first zero: no copy needed.
+            const std::span<const std::uint8_t> own = fieldValue(Rendering::Text, bytes).bytes;
+            text = {reinterpret_cast<const char*>(own.data()), own.size()};
+        } else {
+            text = {buffer.rendered.data(),
+                    formatField(column_.rendering, bytes, buffer.rendered.data())};
+        }
+        if (isAscii(text)) return text;
+        return {buffer.shown.data(), quillet::shownText(text, buffer.shown.data())};
     }
-
-    using ShownBuffer = std::array<char, kMaxFieldTextLength * kMaxShownBytesPerByte>;
 
     BoundColumn column_;
 };
