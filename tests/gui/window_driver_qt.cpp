@@ -14,6 +14,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -27,6 +28,7 @@
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -34,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <optional>
 #include <stdexcept>
 
 namespace quillet::test {
@@ -142,8 +145,15 @@ public:
     void processEvents() override { QApplication::processEvents(); }
 
     void answerDialog(std::string_view caption, std::vector<std::string> texts) override {
-        answers_.push_back({QString::fromUtf8(caption.data(), caption.size()), std::move(texts)});
+        answers_.push_back(
+            {QString::fromUtf8(caption.data(), caption.size()), std::move(texts), std::nullopt});
     }
+
+    void answerFilter(bool condition, std::vector<std::string> texts) override {
+        answers_.push_back({"Filter", std::move(texts), condition});
+    }
+
+    FilterDialogSeen filterDialogSeen() override { return filterSeen_; }
 
     std::vector<std::string> refusedAnswers() override {
         std::vector<std::string> refused;
@@ -271,6 +281,11 @@ private:
         Answer next = std::move(answers_.front());
         answers_.pop_front();
         answering_ = true;
+        if (next.condition) {
+            answerFilter(*dialog, next);
+            answering_ = false;
+            return;
+        }
         auto* field = dialog->findChild<QLineEdit*>();
         auto* ok = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
         for (const std::string& text : next.texts) {
@@ -287,7 +302,34 @@ private:
     struct Answer {
         QString caption;
         std::vector<std::string> texts;
+        std::optional<bool> condition; ///< for answerFilter: the kind to choose
     };
+
+    /// Answers the Filter dialog as answerFilter asks, noting what it shows.
+    void answerFilter(QDialog& dialog, const Answer& next) {
+        filterSeen_ = {};
+        QComboBox* box = nullptr;
+        for (QComboBox* combo : dialog.findChildren<QComboBox*>())
+            if (combo->isEditable()) box = combo;
+        for (int item = 0; item < box->count(); ++item)
+            filterSeen_.recent.push_back(box->itemText(item).toStdString());
+        QRadioButton* choice[2] = {}; // a text, a condition
+        for (QRadioButton* kind : dialog.findChildren<QRadioButton*>())
+            choice[QString(kind->text()).remove(QChar('&')).contains("condition") ? 1 : 0] = kind;
+        filterSeen_.conditionChosen = choice[1]->isChecked();
+        choice[*next.condition ? 1 : 0]->click();
+        auto* ok = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+        const auto* error = dialog.findChild<QLabel*>("filterError");
+        for (const std::string& text : next.texts) {
+            box->setEditText(QString::fromStdString(text));
+            ok->click();
+            if (!dialog.isVisible()) break;
+            EXPECT_TRUE(error->isVisible());
+            filterSeen_.refusals.emplace_back(error->text().toStdString(),
+                                              box->lineEdit()->selectedText().toStdString());
+        }
+        if (dialog.isVisible()) dialog.reject();
+    }
 
     TMainForm* form_ = nullptr;
     QTimer boxPoll_;
@@ -296,6 +338,7 @@ private:
     bool answering_ = false;
     std::vector<std::string> refused_;
     std::vector<SeenMessage> messages_;
+    FilterDialogSeen filterSeen_;
 };
 
 } // namespace

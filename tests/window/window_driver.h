@@ -66,6 +66,18 @@ public:
     virtual void answerDialog(std::string_view caption, std::vector<std::string> texts) = 0;
     /// The texts a dialog answered by answerDialog refused, in order.
     [[nodiscard]] virtual std::vector<std::string> refusedAnswers() = 0;
+    /// Answers the next Filter dialog: chooses a condition or a text, then types each of `texts`
+    /// in turn into its box and presses OK, the next when the dialog refused one and stayed;
+    /// cancels it when every text was refused.
+    virtual void answerFilter(bool condition, std::vector<std::string> texts) = 0;
+    /// What the Filter dialog answered last by answerFilter showed.
+    struct FilterDialogSeen {
+        std::vector<std::string> recent; ///< the drop-down's entries, in order
+        bool conditionChosen = false;    ///< as the dialog opened
+        /// For each text refused: the message under the box, and the text selected in it.
+        std::vector<std::pair<std::string, std::string>> refusals;
+    };
+    [[nodiscard]] virtual FilterDialogSeen filterDialogSeen() = 0;
     /// Every message box shown since the driver was made, each accepted as it showed.
     [[nodiscard]] virtual std::vector<SeenMessage> messages() = 0;
 

@@ -246,6 +246,90 @@ TEST_F(FindScenario, AFilterShowsTheMatchingRowsWithTheirNumbersAndNamesItselfIn
     EXPECT_EQ(driver->caption(), kTitle + " [valve-b: 3 of 6 rows]");
 }
 
+/// Five records of a sensor and its reading: pump 90, valve 80, pump 7, valve 130, fan 3.
+class ConditionScenario : public WindowScenario {
+protected:
+    ConditionScenario() {
+        dir.write("device.log", records().bytes());
+        dir.write("scenario.def", definitionText("device.log", 2, 'Q', 'L', 0xFF,
+                                                 {"Sensor (s01)", "Reading (n02)"}));
+    }
+
+    static LogBytes records() {
+        LogBytes log;
+        log.raw({'Q', 'L'});
+        const std::pair<const char*, std::uint8_t> rows[] = {
+            {"pump", 90}, {"valve", 80}, {"pump", 7}, {"valve", 130}, {"fan", 3}};
+        for (const auto& [sensor, reading] : rows) {
+            log.raw({0xFF});
+            log.text(0x01, sensor);
+            log.field(0x02, {reading});
+        }
+        return log;
+    }
+};
+
+TEST_F(ConditionScenario, AConditionFiltersByValuesAndAnErrorStaysInTheDialog) {
+    showForm();
+    // A condition with an error keeps the dialog open, says why under the box and selects what
+    // it is about; nothing is filtered.
+    driver->answerFilter(true, {"Reading > 80x", "Temp > 80", "Reading >"});
+    driver->press(keysOf(ListCommand::Filter));
+    WindowDriver::FilterDialogSeen seen = driver->filterDialogSeen();
+    EXPECT_FALSE(seen.conditionChosen);
+    EXPECT_EQ(seen.refusals, (std::vector<std::pair<std::string, std::string>>{
+                                 {"\"80x\" is not a number", "80x"},
+                                 {"no column is named \"Temp\" (columns: Sensor, Reading)", "Temp"},
+                                 {"a value is missing after \">\" at character 10", ""}}));
+    EXPECT_EQ(driver->rowCount(), 5);
+    EXPECT_EQ(driver->caption(), kTitle);
+
+    // Taken, it shows the rows it holds for, with their numbers, and names itself.
+    const std::string condition = "Reading > 80 or Sensor = FAN";
+    driver->answerFilter(true, {condition});
+    driver->press(keysOf(ListCommand::Filter));
+    ASSERT_EQ(driver->rowCount(), 3);
+    EXPECT_EQ(driver->cellText(0, 0), "1");
+    EXPECT_EQ(driver->cellText(1, 0), "4");
+    EXPECT_EQ(driver->cellText(2, 0), "5");
+    EXPECT_EQ(driver->caption(), kTitle + " [" + condition + ": 3 of 5 rows]");
+
+    // Go To finds a hidden row hidden.
+    driver->answerDialog("Go To Row", {"2"});
+    driver->press(keysOf(ListCommand::GoToRow));
+    EXPECT_EQ(driver->messages(),
+              (std::vector<SeenMessage>{{kTitle, "Row 2 is hidden by the filter."}}));
+
+    // Off and on again, and kept over a reread that found more rows.
+    driver->press(keysOf(ListCommand::ToggleFilter));
+    EXPECT_EQ(driver->rowCount(), 5);
+    EXPECT_EQ(driver->caption(), kTitle);
+    driver->press(keysOf(ListCommand::ToggleFilter));
+    EXPECT_EQ(driver->rowCount(), 3);
+    LogBytes more = records();
+    more.raw({0xFF}).text(0x01, "fan").field(0x02, {200});
+    dir.write("device.log", more.bytes());
+    driver->press(keysOf(ListCommand::Reload));
+    EXPECT_EQ(driver->rowCount(), 4);
+    EXPECT_EQ(driver->caption(), kTitle + " [" + condition + ": 4 of 6 rows]");
+
+    // The dialog opens with the condition chosen and the filters used in its drop-down; a text
+    // taken from it is a text again.
+    driver->answerFilter(false, {"valve"});
+    driver->press(keysOf(ListCommand::Filter));
+    seen = driver->filterDialogSeen();
+    EXPECT_TRUE(seen.conditionChosen);
+    EXPECT_EQ(seen.recent, std::vector<std::string>{condition});
+    EXPECT_EQ(driver->rowCount(), 2);
+    EXPECT_EQ(driver->caption(), kTitle + " [valve: 2 of 6 rows]");
+    driver->answerFilter(true, {});
+    driver->press(keysOf(ListCommand::Filter));
+    seen = driver->filterDialogSeen();
+    EXPECT_FALSE(seen.conditionChosen);
+    EXPECT_EQ(seen.recent, (std::vector<std::string>{"valve", condition}));
+    EXPECT_EQ(driver->rowCount(), 2) << "cancelled, the filter stays";
+}
+
 TEST_F(FindScenario, CopyTakesTheSelectedRowAndWithCaptionsTheHeadingsToo) {
     TMainForm& main = showForm();
     main.List->SelectRow(2, -1);
