@@ -2,6 +2,7 @@
 
 #include "platform/list_commands.h"
 #include "platform/win32/list_window.h"
+#include "platform/win32/painted_accessible.h"
 #include "platform/win32/painter.h"
 #include "platform/win32/text.h"
 #include "platform/win32/window_procedure.h"
@@ -247,6 +248,9 @@ LRESULT PaintedWindow::handleMessage(HWND window, UINT message, WPARAM wParam, L
             owner_.OnFileDropped(*path);
         return 0;
     }
+    case WM_GETOBJECT:
+        return answerAccessibleObject(window, wParam, lParam, accessibleName,
+                                      accessibleDescription);
     case WM_NCDESTROY:
         window_ = nullptr;
         break;
@@ -307,8 +311,18 @@ void TPaintedWindow::Invalidate() {
 }
 
 void TPaintedWindow::SetAccessibleText(std::string_view name, std::string_view description) {
-    window_->accessibleName = backend::utf8ToWide(name);
-    window_->accessibleDescription = backend::utf8ToWide(description);
+    const std::wstring newName = backend::utf8ToWide(name);
+    const std::wstring newDescription = backend::utf8ToWide(description);
+    // A screen reader hears of each change, and asks the window again.
+    if (newName != window_->accessibleName) {
+        window_->accessibleName = newName;
+        NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, window_->handle(), OBJID_CLIENT, CHILDID_SELF);
+    }
+    if (newDescription != window_->accessibleDescription) {
+        window_->accessibleDescription = newDescription;
+        NotifyWinEvent(EVENT_OBJECT_DESCRIPTIONCHANGE, window_->handle(), OBJID_CLIENT,
+                       CHILDID_SELF);
+    }
 }
 
 std::string TPaintedWindow::AccessibleName() const {
