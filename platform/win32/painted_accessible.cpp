@@ -7,7 +7,9 @@ namespace quillet::backend {
 namespace {
 
 /// The system's accessible object of a window's client area, with the name and description
-/// the program gives. Both texts are copied, since the object may outlive the window's message.
+/// the program gives. The interface is named by its declaration's identity: the import
+/// library's IID_IAccessible links as a function's thunk with this MinGW-w64, which no object
+/// answers to. Both texts are copied, since the object may outlive the window's message.
 class PaintedAccessible final : public IAccessible {
 public:
     PaintedAccessible(IAccessible* standard, std::wstring name, std::wstring description)
@@ -19,7 +21,7 @@ public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
         if (object == nullptr) return E_POINTER;
         if (IsEqualIID(id, IID_IUnknown) || IsEqualIID(id, IID_IDispatch) ||
-            IsEqualIID(id, IID_IAccessible)) {
+            IsEqualIID(id, __uuidof(IAccessible))) {
             *object = static_cast<IAccessible*>(this);
             AddRef();
             return S_OK;
@@ -150,12 +152,12 @@ LRESULT answerAccessibleObject(HWND window, WPARAM wParam, LPARAM lParam, const 
     if (static_cast<LONG>(lParam) != static_cast<LONG>(OBJID_CLIENT))
         return DefWindowProcW(window, WM_GETOBJECT, wParam, lParam);
     IAccessible* standard = nullptr;
-    if (FAILED(CreateStdAccessibleObject(window, OBJID_CLIENT, IID_IAccessible,
+    if (FAILED(CreateStdAccessibleObject(window, OBJID_CLIENT, __uuidof(IAccessible),
                                          reinterpret_cast<void**>(&standard))) ||
         standard == nullptr)
         return DefWindowProcW(window, WM_GETOBJECT, wParam, lParam);
     auto* object = new PaintedAccessible(standard, name, description);
-    const LRESULT result = LresultFromObject(IID_IAccessible, wParam, object);
+    const LRESULT result = LresultFromObject(__uuidof(IAccessible), wParam, object);
     object->Release();
     return result;
 }

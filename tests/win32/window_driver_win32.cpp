@@ -255,7 +255,7 @@ public:
         CoInitialize(nullptr);
         IAccessible* object = nullptr;
         if (FAILED(AccessibleObjectFromWindow(window.Window().handle(), OBJID_CLIENT,
-                                              IID_IAccessible,
+                                              __uuidof(IAccessible),
                                               reinterpret_cast<void**>(&object))) ||
             object == nullptr) {
             ADD_FAILURE() << "no accessible object";
