@@ -87,6 +87,11 @@ bool ChartData::add(const ShownRows& shown, const std::function<bool(double)>& s
     };
     bool stopped = false;
     const int total = shown.count;
+    if (shownTaken_ == 0 && total > 0) {
+        x_.reserve(static_cast<std::size_t>(total));
+        for (auto& values : values_)
+            values.reserve(static_cast<std::size_t>(total));
+    }
     if (shownTaken_ == 0 && total > kAskEvery) {
         // The first build: one pass over the table in large reads, taking the shown rows.
         std::vector<std::span<const std::uint8_t>> fields(

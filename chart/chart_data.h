@@ -55,6 +55,16 @@ public:
         if ((point & (kLeafPoints - 1)) == kLeafPoints - 1) propagate(block);
         points_ = point + 1;
     }
+    /// Makes room for `points` points in all, so that the blocks take what they need and no
+    /// more; before the first point.
+    void reserve(std::size_t points) {
+        std::size_t blocks = (points + kLeafPoints - 1) >> kLeafShift;
+        for (std::size_t level = 0; level == 0 || blocks > 1; ++level) {
+            if (level == levels_.size()) levels_.emplace_back();
+            levels_[level].reserve(blocks);
+            blocks = (blocks + kFanout - 1) >> kFanoutShift;
+        }
+    }
     /// Makes the levels above hold the last, partial leaf too; adding may go on after.
     void seal() {
         if (!levels_.empty() && !levels_.front().empty()) propagate(levels_.front().size() - 1);
@@ -162,7 +172,8 @@ public:
     [[nodiscard]] const SeriesSummary& summary(int series) const { return summaries_[series]; }
     /// The extent of every point's x.
     [[nodiscard]] Extent<XValue> xRange() const {
-        return x_.levelCount() == 0 ? Extent<XValue>{} : x_.level(x_.levelCount() - 1).front();
+        if (x_.levelCount() == 0 || x_.level(x_.levelCount() - 1).empty()) return {};
+        return x_.level(x_.levelCount() - 1).front();
     }
 
     /// The table row of point `point`.
