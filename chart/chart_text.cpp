@@ -63,8 +63,10 @@ std::string conditionTime(std::int64_t seconds) {
 }
 
 std::string rangeCondition(bool timeAxis, std::string_view timeCaption, double low, double high) {
-    const auto first = static_cast<long long>(std::floor(low));
-    const auto last = static_cast<long long>(std::ceil(high));
+    // A row's x and a time are whole numbers: the whole ones inside the range are exactly the
+    // points shown.
+    const auto first = static_cast<long long>(std::ceil(low));
+    const auto last = static_cast<long long>(std::floor(high));
     if (!timeAxis)
         return "row between " + std::to_string(std::max(first, 1LL)) + " and " +
                std::to_string(std::max(last, 1LL));

@@ -24,8 +24,8 @@ namespace quillet::chart {
 /// A time as a condition writes it: "2024-03-01 12:00:00".
 [[nodiscard]] std::string conditionTime(std::int64_t seconds);
 
-/// The condition that keeps the rows whose x lies in [low, high], widened to whole rows or
-/// whole seconds: "row between A and B", or "\"CAPTION\" between T1 and T2" on a time axis
+/// The condition that keeps the rows whose x lies in [low, high], as whole rows or whole
+/// seconds: "row between A and B", or "\"CAPTION\" between T1 and T2" on a time axis
 /// (`timeCaption` the time column's caption).
 [[nodiscard]] std::string rangeCondition(bool timeAxis, std::string_view timeCaption, double low,
                                          double high);

@@ -607,7 +607,6 @@ ChartAction ChartView::pointer(const PointerEvent& event) {
 }
 
 ChartAction ChartView::key(PaintedKey key, bool control, bool shift) {
-    (void)shift;
     ChartAction action;
     if (key == PaintedKey::Escape) {
         action.close = true;
@@ -665,7 +664,7 @@ ChartAction ChartView::key(PaintedKey key, bool control, bool shift) {
         if (control) action.copy = summary();
         return action;
     case PaintedKey::L:
-        if (control) action.filter = rangeFilter();
+        if (control && !shift) action.filter = rangeFilter();
         return action;
     default:
         return action;

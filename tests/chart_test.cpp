@@ -433,13 +433,14 @@ TEST(ChartTicks, TimesCountOnPastTheirRangeAndRoundTrip) {
 // ---------------------------------------------------------------------------------------------
 // Texts
 
-TEST(ChartText, TheRangeFilterWidensToWholeRowsAndSeconds) {
-    EXPECT_EQ(rangeCondition(false, "", 2.3, 7.9), "row between 2 and 8");
+TEST(ChartText, TheRangeFilterTakesTheWholeRowsAndSecondsOfTheRange) {
+    EXPECT_EQ(rangeCondition(false, "", 2.3, 7.9), "row between 3 and 7");
+    EXPECT_EQ(rangeCondition(false, "", 2, 7), "row between 2 and 7");
     EXPECT_EQ(rangeCondition(false, "", -5, 3), "row between 1 and 3");
     EXPECT_EQ(rangeCondition(true, "Time \"UTC\" (t06)",
                              static_cast<double>(at(2024, 3, 1, 12)) + 0.5,
                              static_cast<double>(at(2024, 3, 1, 12, 0, 10)) + 0.2),
-              "\"Time \"\"UTC\"\" (t06)\" between 2024-03-01 12:00:00 and 2024-03-01 12:00:11");
+              "\"Time \"\"UTC\"\" (t06)\" between 2024-03-01 12:00:01 and 2024-03-01 12:00:10");
     EXPECT_EQ(meanText(-1, 3, plainNumber), "-0.33");
     EXPECT_EQ(meanText(10, 4, plainNumber), "2.5");
     EXPECT_EQ(meanText(-9, 3, plainNumber), "-3");
