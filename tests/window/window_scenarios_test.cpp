@@ -346,10 +346,12 @@ TEST_F(LongWorkScenario, AFitShowsProgressAndAStoppedFitLeavesEveryWidthAsItWas)
 /// A number column beside the text: Reading 10, 50, 20, none, 40, 30 in rows 1 to 6.
 class ChartScenario : public WindowScenario {
 protected:
-    ChartScenario() {
+    ChartScenario() { writeReadings({10, 50, 20, -1, 40, 30}); }
+
+    /// A record a reading, -1 for none.
+    void writeReadings(const std::vector<int>& readings) const {
         LogBytes log;
         log.raw({'Q', 'L'});
-        const std::vector<int> readings = {10, 50, 20, -1, 40, 30};
         for (std::size_t at = 0; at < readings.size(); ++at) {
             log.raw({0xFF});
             log.text(0x01, "sensor-" + std::to_string(at + 1));
@@ -420,6 +422,25 @@ TEST_F(ChartScenario, TheChartFollowsTheTablesFilter) {
               "Reading (n05): 4 values, minimum 10 (row 1), maximum 50 (row 2), mean 27.5, from 1 "
               "to 6")
         << "inverted: every row but the fifth";
+}
+
+TEST_F(ChartScenario, F5ChartsTheLogAnewAndAnotherDefinitionClosesTheChart) {
+    TMainForm& main = showForm();
+    driver->press(keysOf(ListCommand::Chart));
+    ASSERT_TRUE(main.Chart().isOpen());
+    // The log gained a row; F5, pressed in the chart, reads it and charts it.
+    writeReadings({10, 50, 20, -1, 40, 30, 99});
+    driver->press(keysOf(ListCommand::Reload));
+    ASSERT_TRUE(main.Chart().isOpen());
+    EXPECT_EQ(main.Chart().view()->summary(),
+              "Reading (n05): 6 values, minimum 10 (row 1), maximum 99 (row 7), mean 41.5, from 1 "
+              "to 7");
+    EXPECT_TRUE(main.Chart().window()->Visible());
+    // Another definition opened (as Ctrl+O or a drop opens it) closes the chart.
+    ASSERT_TRUE(main.Live().openDefinition((dir.path() / "scenario.def").string()));
+    EXPECT_FALSE(main.Chart().isOpen());
+    EXPECT_FALSE(main.Chart().window()->Visible());
+    EXPECT_TRUE(driver->messages().empty());
 }
 
 TEST_F(WindowScenario, APaintedSpikeLandsInItsPixelColumn) {
