@@ -67,7 +67,7 @@ void ChartView::home() {
     low_ = static_cast<double>(range.low);
     high_ = static_cast<double>(range.high);
     // Room for the first and the last point inside the plot's edges.
-    const double margin = std::max((high_ - low_) / 200, 0.5);
+    const double margin = std::max((high_ - low_) / 60, 0.5);
     low_ -= margin;
     high_ += margin;
 }
