@@ -7,8 +7,8 @@ namespace quillet {
 
 BusyWork::BusyWork(std::string caption, std::chrono::milliseconds progressDelay,
                    std::string widestText)
-    : caption_(std::move(caption)), widestText_(std::move(widestText)), started_(Clock::now()),
-      lastLook_(started_), progressDelay_(progressDelay) {
+    : caption_(std::move(caption)), widestText_(std::move(widestText)), lastLook_(Clock::now()),
+      noDelay_(progressDelay.count() <= 0), progress_(progressDelay) {
     ++running_;
 }
 
@@ -23,14 +23,16 @@ bool BusyWork::Refusing() {
 bool BusyWork::Continue(double share, const std::function<std::string()>& text) {
     if (stopped_) return false;
     const Clock::time_point now = Clock::now();
-    if (now - lastLook_ < kMessageInterval && progressDelay_.count() > 0) return true;
+    if (now - lastLook_ < kMessageInterval && !noDelay_) return true;
     lastLook_ = now;
-    if (progress_ == nullptr && now - started_ >= progressDelay_) {
-        progress_ = std::make_unique<TProgressWindow>(caption_, widestText_);
-        hold_.Allow(*progress_);
-    }
-    if (progress_ != nullptr) {
-        if (!progress_->Update(share, text())) stopped_ = true;
+    bool opened = false;
+    TProgressWindow* window = progress_.WhenDue([&] {
+        opened = true;
+        return DelayedProgress::Opening{caption_, widestText_};
+    });
+    if (opened) hold_.Allow(*window);
+    if (window != nullptr) {
+        if (!window->Update(share, text())) stopped_ = true;
     } else {
         hold_.ProcessMessages();
     }

@@ -1,24 +1,20 @@
 #pragma once
 
+#include "app/delayed_progress.h"
 #include "platform/input_hold.h"
 
 #include <chrono>
 #include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
 
 namespace quillet {
-
-class TProgressWindow;
 
 /// Long work on the window thread as the user lives it: the windows keep painting and take no
 /// input meanwhile, Esc stops the work, and work that takes a while shows a progress window
 /// with Cancel.
 class BusyWork {
 public:
-    /// How long work runs before its progress window shows; quicker work shows none.
-    static constexpr std::chrono::milliseconds kProgressDelay{500};
     /// How often the windows are looked after: often enough that Esc is heard within a tenth of
     /// a second.
     static constexpr std::chrono::milliseconds kMessageInterval{25};
@@ -52,11 +48,10 @@ private:
 
     std::string caption_;
     std::string widestText_;
-    Clock::time_point started_;
     Clock::time_point lastLook_;
-    std::chrono::milliseconds progressDelay_;
+    bool noDelay_;
     TInputHold hold_;
-    std::unique_ptr<TProgressWindow> progress_;
+    DelayedProgress progress_;
     bool stopped_ = false;
     static inline int running_ = 0;
 };

@@ -61,10 +61,7 @@ void LiveLog::loaded(std::string definitionPath, const LoadResult& result) {
     // A stopped table is watched too: its rows are read from the log as well.
     watch_ = result.resume ? std::make_unique<LogFollower>(logFileName_, *result.resume) : nullptr;
     following_ = false;
-    if (watch_ != nullptr)
-        timer_.Start(kWatchInterval);
-    else
-        timer_.Stop();
+    watchAtItsPace();
     TableState state = form_.State();
     state.stopped.reset();
     if (result.stopped)
@@ -102,12 +99,16 @@ void LiveLog::startFollowing() {
     form_.SetState(state);
 }
 
-void LiveLog::stopFollowing() {
-    following_ = false;
+void LiveLog::watchAtItsPace() {
     if (watch_ != nullptr)
         timer_.Start(kWatchInterval);
     else
         timer_.Stop();
+}
+
+void LiveLog::stopFollowing() {
+    following_ = false;
+    watchAtItsPace();
     TableState state = form_.State();
     state.following = false;
     form_.SetState(state);

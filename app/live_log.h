@@ -107,6 +107,9 @@ private:
     void catchUp();
     void startFollowing();
     void stopFollowing();
+    /// Looks at the log once a second while it is watched (not followed), and not at all
+    /// without one.
+    void watchAtItsPace();
     /// Reads the log anew as F5 does after it changed under its table; a failure is told once,
     /// and a table that is not followed is then no longer looked at until it is loaded again.
     void readAnew();

@@ -14,7 +14,7 @@
 namespace quillet {
 
 TMainForm* MainForm = nullptr;
-std::chrono::milliseconds loadProgressDelay = WindowLoadHost::kProgressDelay;
+std::chrono::milliseconds loadProgressDelay = DelayedProgress::kDelay;
 std::optional<std::string> CommandLineDefinition;
 std::string CommandLinePath;
 
@@ -56,12 +56,7 @@ TMainForm::TMainForm() : TForm("TMainForm"), List(FindListView("List")) {
         live_->loaded(definition, result);
     } catch (...) {
         // The model ends with this construction; the window, which outlives it, lets it go.
-        List->OnCommand = nullptr;
-        List->RunFitting = nullptr;
-        List->BeforeCopy = nullptr;
-        List->CommandState = nullptr;
-        OnFileDropped = nullptr;
-        List->SetModel(nullptr);
+        letGoOfTheWindow();
         throw;
     }
 }
@@ -72,14 +67,18 @@ void TMainForm::SetState(const TableState& state) {
                              [](long long number) { return Application->NumberText(number); }));
 }
 
-TMainForm::~TMainForm() {
-    // The window outlives this part of the form, so it stops showing the model first.
+void TMainForm::letGoOfTheWindow() {
     List->OnCommand = nullptr;
     List->RunFitting = nullptr;
     List->BeforeCopy = nullptr;
     List->CommandState = nullptr;
     OnFileDropped = nullptr;
     List->SetModel(nullptr);
+}
+
+TMainForm::~TMainForm() {
+    // The window outlives this part of the form, so it stops showing the model first.
+    letGoOfTheWindow();
     if (MainForm == this) MainForm = nullptr;
 }
 

@@ -43,6 +43,10 @@ public:
     [[nodiscard]] ChartWindow& Chart() { return *chart_; }
 
 private:
+    /// Lets go of what the window, which outlives this part of the form, would call or show:
+    /// the commands, the drop and the model.
+    void letGoOfTheWindow();
+
     LogListModel model_;
     TableState state_;
     std::unique_ptr<ViewerCommands> commands_;

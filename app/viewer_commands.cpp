@@ -12,7 +12,7 @@
 
 namespace quillet {
 
-std::chrono::milliseconds commandProgressDelay = BusyWork::kProgressDelay;
+std::chrono::milliseconds commandProgressDelay = DelayedProgress::kDelay;
 
 namespace {
 

@@ -38,15 +38,14 @@ constexpr std::size_t kMessageReserve = std::size_t{1} << 20;
 } // namespace
 
 WindowLoadHost::WindowLoadHost(std::chrono::milliseconds progressDelay)
-    : started_(std::chrono::steady_clock::now()), progressDelay_(progressDelay),
-      reserve_(new char[kMessageReserve]) {}
+    : progress_(progressDelay), reserve_(new char[kMessageReserve]) {}
 
 WindowLoadHost::~WindowLoadHost() = default;
 
 void WindowLoadHost::showMessage(std::string_view text, std::string_view caption,
                                  std::string_view details) {
     // A message ends the load; it is read with nothing else on screen.
-    progress_.reset();
+    progress_.Close();
     reserve_.reset();
     showLoadMessage(text, caption, details);
 }
@@ -56,13 +55,12 @@ void WindowLoadHost::requestEnd() {
 }
 
 bool WindowLoadHost::continueLoad(const LoadProgress& progress) {
-    if (progress_ == nullptr) {
-        if (std::chrono::steady_clock::now() - started_ < progressDelay_) return true;
+    TProgressWindow* window = progress_.WhenDue([&] {
         // Wide enough from the start for as many rows as a table can hold.
-        progress_ = std::make_unique<TProgressWindow>(
-            "Loading \u2013 " + shownText(progress.logFileName), rowsSoFarText(INT_MAX));
-    }
-    return progress_->Update(loadedShare(progress), rowsSoFarText(progress.rows));
+        return DelayedProgress::Opening{"Loading \u2013 " + shownText(progress.logFileName),
+                                        rowsSoFarText(INT_MAX)};
+    });
+    return window == nullptr || window->Update(loadedShare(progress), rowsSoFarText(progress.rows));
 }
 
 } // namespace quillet

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/delayed_progress.h"
 #include "load/load_host.h"
 
 #include <chrono>
@@ -8,8 +9,6 @@
 #include <string_view>
 
 namespace quillet {
-
-class TProgressWindow;
 
 /// The share of its log a load has read, 0 to 1, or -1 when the log's size is unknown: what a
 /// progress window shows.
@@ -30,12 +29,8 @@ void showLoadMessage(std::string_view text, std::string_view caption, std::strin
 /// for a load that takes a while, a progress window with which the user can cut it short.
 class WindowLoadHost final : public LoadHost {
 public:
-    /// How long a load runs before its progress window shows; a quicker load shows none.
-    static constexpr std::chrono::milliseconds kProgressDelay{500};
-    /// How often the progress window is brought up to date while it shows.
-    static constexpr std::chrono::milliseconds kUpdateInterval{50};
-
-    explicit WindowLoadHost(std::chrono::milliseconds progressDelay = kProgressDelay);
+    /// `progressDelay`: how long a load runs before its progress window shows.
+    explicit WindowLoadHost(std::chrono::milliseconds progressDelay = DelayedProgress::kDelay);
     ~WindowLoadHost() override;
 
     void showMessage(std::string_view text, std::string_view caption,
@@ -44,10 +39,7 @@ public:
     bool continueLoad(const LoadProgress& progress) override;
 
 private:
-    std::chrono::steady_clock::time_point started_;
-    std::chrono::milliseconds progressDelay_;
-    std::chrono::steady_clock::time_point lastUpdate_;
-    std::unique_ptr<TProgressWindow> progress_;
+    DelayedProgress progress_;
     /// Room given back before a message shows, so that a load that used up the memory can
     /// still show its box.
     std::unique_ptr<char[]> reserve_;

@@ -18,6 +18,36 @@ namespace backend {
 class ListWindow;
 }
 
+/// Where a list is scrolled to: the first row on screen, and the pixels scrolled right.
+struct ListScrollPlace {
+    int topRow = 0;
+    int left = 0;
+};
+
+/// What a backend's list window does for TListView, in the window system's terms; TListView's
+/// calls are written once over it.
+class ListViewSide {
+public:
+    virtual void showModel(ListModel* model) = 0;
+    virtual void beginUpdate() = 0;
+    virtual void endUpdate() = 0;
+    /// The width `column` shows now, in pixels at 96 dpi, as the model holds widths.
+    [[nodiscard]] virtual int columnWidth(int column) const = 0;
+    virtual void setColumnWidth(int column, int width) = 0;
+    /// The selected row, or -1.
+    [[nodiscard]] virtual int selectedRow() const = 0;
+    virtual void selectRow(int row, int column) = 0;
+    [[nodiscard]] virtual ListScrollPlace scrollPlace() const = 0;
+    virtual void scrollToPlace(const ListScrollPlace& place) = 0;
+    /// Rows that fit wholly on screen, at least one.
+    [[nodiscard]] virtual int rowsOnScreen() const = 0;
+    /// Where `row` shows on the screen, clipped to the list.
+    [[nodiscard]] virtual ScreenRect rowOnScreen(int row) const = 0;
+
+protected:
+    ~ListViewSide() = default;
+};
+
 /// A report-style list view: a heading per column, one line per row, the row captions in the
 /// first column, one selected row with the highlight on its first cell, and in-place editing of
 /// that cell. It shows a model and keeps nothing per row: the window system asks for the texts
@@ -25,7 +55,8 @@ class ListWindow;
 /// side is the backend's ListWindow.
 class TListView {
 public:
-    explicit TListView(backend::ListWindow& window) : window_(window) {}
+    /// `window` is the backend's list window, `side` the same window as TListView calls it.
+    TListView(backend::ListWindow& window, ListViewSide& side) : window_(window), side_(side) {}
     TListView(const TListView&) = delete;
     TListView& operator=(const TListView&) = delete;
 
@@ -51,11 +82,7 @@ public:
     /// selection moves; -1 selects no row.
     void SelectRow(int row, int column);
 
-    /// Where the list is scrolled to: the first row on screen, and the pixels scrolled right.
-    struct ScrollPlace {
-        int topRow = 0;
-        int left = 0;
-    };
+    using ScrollPlace = ListScrollPlace;
     [[nodiscard]] ScrollPlace Scrolled() const;
     /// How many rows fit wholly on screen, at least one.
     [[nodiscard]] int RowsOnScreen() const;
@@ -91,6 +118,7 @@ public:
 
 private:
     backend::ListWindow& window_;
+    ListViewSide& side_;
     ListModel* model_ = nullptr;
 };
 

@@ -24,6 +24,12 @@ public:
     [[nodiscard]] bool Running() const;
 
 private:
+    /// What the backend's timer calls at each tick: the function, unless a call of it is still
+    /// under way (a tick that came while it showed a box or ran long work).
+    void Tick();
+
+    std::function<void()> onTick_;
+    bool ticking_ = false;
     std::unique_ptr<backend::Timer> timer_;
 };
 

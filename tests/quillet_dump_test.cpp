@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -240,7 +241,10 @@ TEST_F(QuilletDump, RejectsAWrongCommandLineWithAUsageLine) {
     writeFiles("test.def", goodLog());
     for (const char* arguments :
          {"--format xml test.def", "--format", "test.def other.def", "--bogus test.def", "-x",
-          "--follow --format json test.def", "--check --follow test.def"}) {
+          "--follow --format json test.def", "--check --follow test.def",
+          // A check writes no table, so it takes no option of the table's output.
+          "--check --format csv test.def", "--format json --check", "--check --encoding shown",
+          "--encoding bytes --check test.def", "--check --bom test.def"}) {
         SCOPED_TRACE(arguments);
         const auto run = dump(arguments);
         EXPECT_EQ(run.status, 2);
@@ -324,19 +328,6 @@ TEST_F(QuilletDump, ChecksTheDefinitionAndTheLogsVersionInsteadOfWritingTheTable
         ASSERT_GE(run.out.size(), c.outHas.size()) << run.out;
         EXPECT_EQ(run.out.substr(run.out.size() - c.outHas.size()), c.outHas) << run.out;
         EXPECT_EQ(run.err, c.err);
-    }
-}
-
-TEST_F(QuilletDump, ACheckTakesNoOutputOption) {
-    writeFiles("test.def", goodLog());
-    for (const char* arguments :
-         {"--check --format csv test.def", "--format json --check", "--check --encoding shown",
-          "--encoding bytes --check test.def", "--check --bom test.def"}) {
-        SCOPED_TRACE(arguments);
-        const auto run = dump(arguments);
-        EXPECT_EQ(run.status, 2);
-        EXPECT_EQ(run.out, "");
-        EXPECT_NE(run.err.find(kUsage), std::string::npos) << run.err;
     }
 }
 
@@ -461,6 +452,89 @@ TEST_F(QuilletDump, AByteOrderMarkGoesWithShownCsvOnly) {
 
 #ifndef _WIN32
 
+/// The exporter started in `directory` with `arguments`, writing its output into a pipe whose
+/// reading end the test holds and its standard error into `errPath`, with SIGPIPE at `sigpipe`
+/// (its default, or ignored, as the caller left it).
+class PipedDump {
+public:
+    PipedDump(const std::string& directory, const std::string& errPath,
+              std::vector<std::string> arguments, void (*sigpipe)(int) = SIG_DFL) {
+        const std::string dump = besideThisProgram(QUILLET_DUMP_PATH);
+        arguments.insert(arguments.begin(), dump);
+        // Made before the fork: the child only calls what is safe between fork and exec.
+        std::vector<char*> argv;
+        for (std::string& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        int ends[2];
+        if (pipe(ends) != 0) return;
+        child_ = fork();
+        if (child_ == 0) {
+            std::signal(SIGPIPE, sigpipe);
+            dup2(ends[1], STDOUT_FILENO);
+            close(ends[0]);
+            close(ends[1]);
+            if (freopen(errPath.c_str(), "w", stderr) == nullptr || chdir(directory.c_str()) != 0)
+                _exit(120);
+            execv(dump.c_str(), argv.data());
+            _exit(121);
+        }
+        close(ends[1]);
+        reader_ = ends[0];
+    }
+    PipedDump(const PipedDump&) = delete;
+    PipedDump& operator=(const PipedDump&) = delete;
+    ~PipedDump() {
+        closeReader();
+        if (child_ > 0 && !ended_) {
+            kill(child_, SIGKILL);
+            waitpid(child_, nullptr, 0);
+        }
+    }
+
+    [[nodiscard]] bool started() const { return child_ > 0 && reader_ >= 0; }
+
+    /// The next byte of the output, or none at its end.
+    std::optional<char> readByte() {
+        char byte = 0;
+        return ::read(reader_, &byte, 1) == 1 ? std::optional<char>(byte) : std::nullopt;
+    }
+
+    /// The reader goes away.
+    void closeReader() {
+        if (reader_ >= 0) close(reader_);
+        reader_ = -1;
+    }
+
+    /// How the exporter ended (waitpid's status), waiting up to 10 s; none when it still ran.
+    std::optional<int> waitForEnd() {
+        int status = 0;
+        for (int tries = 0; tries < 200; ++tries) {
+            const pid_t ended = waitpid(child_, &status, WNOHANG);
+            if (ended == child_) {
+                ended_ = true;
+                return status;
+            }
+            if (ended != 0) return std::nullopt;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return std::nullopt;
+    }
+
+private:
+    pid_t child_ = -1;
+    int reader_ = -1;
+    bool ended_ = false;
+};
+
+/// Whether a program ended as one writing into a closed pipe does, by SIGPIPE.
+testing::AssertionResult endedBySigpipe(const std::optional<int>& status) {
+    if (!status) return testing::AssertionFailure() << "still running 10 s after its reader left";
+    if (WIFSIGNALED(*status) && WTERMSIG(*status) == SIGPIPE) return testing::AssertionSuccess();
+    return testing::AssertionFailure()
+           << "exit status " << (WIFEXITED(*status) ? WEXITSTATUS(*status) : -1);
+}
+
 /// A log whose table is far larger than a pipe holds, so a reader that goes away early makes the
 /// exporter's writes fail.
 LogBytes bigLog() {
@@ -515,33 +589,15 @@ TEST_F(QuilletDump, AReportHelpOrVersionThatCannotBeWrittenIsStatusFour) {
 TEST_F(QuilletDump, AReaderThatGoesAwayEndsItQuietlyByTheSignal) {
     writeFiles("test.def", bigLog());
     const std::string err = (dir.path() / "err.txt").string();
-    const std::string dump = besideThisProgram(QUILLET_DUMP_PATH);
     // Whether the caller left the signal at its default or ignored it, the exporter ends as a
     // program writing into a closed pipe does, with nothing on standard error.
     for (const auto disposition : {SIG_DFL, SIG_IGN}) {
         SCOPED_TRACE(disposition == SIG_DFL ? "default" : "ignored");
-        int pipeEnds[2];
-        ASSERT_EQ(pipe(pipeEnds), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            std::signal(SIGPIPE, disposition);
-            dup2(pipeEnds[1], STDOUT_FILENO);
-            close(pipeEnds[0]);
-            close(pipeEnds[1]);
-            if (freopen(err.c_str(), "w", stderr) == nullptr || chdir(dir.path().c_str()) != 0)
-                _exit(120);
-            execl(dump.c_str(), dump.c_str(), "test.def", static_cast<char*>(nullptr));
-            _exit(121);
-        }
-        close(pipeEnds[1]);
-        char first = 0;
-        EXPECT_EQ(read(pipeEnds[0], &first, 1), 1);
-        close(pipeEnds[0]); // the reader goes away
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE)
-            << "exit status " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+        PipedDump dump(dir.path().string(), err, {"test.def"}, disposition);
+        ASSERT_TRUE(dump.started());
+        EXPECT_TRUE(dump.readByte().has_value());
+        dump.closeReader();
+        EXPECT_TRUE(endedBySigpipe(dump.waitForEnd()));
         EXPECT_EQ(contentOf(err), "");
     }
 }
@@ -922,51 +978,25 @@ TEST(FollowLog, AReadErrorOnALogWithNoRowsYetEndsWithItsDiagnostic) {
 
 TEST_F(FollowingDump, AReaderThatGoesAwayEndsItByTheSignalWhetherRowsComeOrNot) {
     dir.write("test.def", definitionText("events.log", 2, 1, 0, 0xFF, {"Name (s01)"}));
-    const std::string dump = besideThisProgram(QUILLET_DUMP_PATH);
     const std::string errPath = dir.file("err.txt");
     // A log that grows after the reader left is noticed at the next write; a quiet one while
     // waiting for it.
     for (const bool grows : {true, false}) {
         SCOPED_TRACE(grows ? "the log grows" : "the log stays quiet");
         dir.write("events.log", goodLog().bytes());
-        int pipeEnds[2];
-        ASSERT_EQ(pipe(pipeEnds), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            dup2(pipeEnds[1], STDOUT_FILENO);
-            close(pipeEnds[0]);
-            close(pipeEnds[1]);
-            if (freopen(errPath.c_str(), "w", stderr) == nullptr || chdir(dir.path().c_str()) != 0)
-                _exit(120);
-            execl(dump.c_str(), dump.c_str(), "--follow", "test.def", static_cast<char*>(nullptr));
-            _exit(121);
-        }
-        close(pipeEnds[1]);
+        PipedDump dump(dir.path().string(), errPath, {"--follow", "test.def"});
+        ASSERT_TRUE(dump.started());
         // The reader takes what it wants and goes: the first byte, or every row of the quiet
         // log, after which nothing more is written.
         std::string read;
-        char byte = 0;
-        while ((read.empty() || (!grows && read.find("\r\n2,") == std::string::npos)) &&
-               ::read(pipeEnds[0], &byte, 1) == 1)
-            read += byte;
-        close(pipeEnds[0]);
+        while (read.empty() || (!grows && read.find("\r\n2,") == std::string::npos)) {
+            const std::optional<char> byte = dump.readByte();
+            if (!byte) break;
+            read += *byte;
+        }
+        dump.closeReader();
         if (grows) append(LogBytes().raw({0xFF}).text(0x01, "more").raw({0xFF}));
-        int status = 0;
-        pid_t ended = 0;
-        for (int tries = 0; tries < 200 && ended == 0; ++tries) {
-            ended = waitpid(child, &status, WNOHANG);
-            if (ended == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        if (ended == 0) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            ADD_FAILURE() << "still following 10 s after its reader went away";
-            continue;
-        }
-        ASSERT_EQ(ended, child);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE)
-            << "exit status " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+        EXPECT_TRUE(endedBySigpipe(dump.waitForEnd()));
         EXPECT_EQ(contentOf(errPath), "");
     }
 }

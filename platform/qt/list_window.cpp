@@ -145,6 +145,32 @@ void ListWindow::endUpdate() {
     model_->endUpdate();
 }
 
+int ListWindow::columnWidth(int column) const {
+    return header_->sectionSize(column);
+}
+
+void ListWindow::setColumnWidth(int column, int width) {
+    header_->resizeSection(column, width);
+}
+
+ListScrollPlace ListWindow::scrollPlace() const {
+    return {verticalScrollBar()->value(), horizontalScrollBar()->value()};
+}
+
+void ListWindow::scrollToPlace(const ListScrollPlace& place) {
+    verticalScrollBar()->setValue(place.topRow);
+    horizontalScrollBar()->setValue(place.left);
+}
+
+ScreenRect ListWindow::rowOnScreen(int row) const {
+    const QWidget& rows = *viewport();
+    const QRect line(0, (row - verticalScrollBar()->value()) * rowHeight_, rows.width(),
+                     rowHeight_);
+    const QRect shown = line & rows.rect();
+    const QPoint at = rows.mapToGlobal(shown.topLeft());
+    return {at.x(), at.y(), at.x() + shown.width(), at.y() + shown.height()};
+}
+
 void ListWindow::showModelWidths() {
     const ListModel* source = model_->source();
     if (source == nullptr) return;

@@ -23,7 +23,7 @@ namespace backend {
 /// the first column. All rows are one line high, so the view keeps nothing per row: it finds a
 /// row on screen by arithmetic and asks its model for only the cells it paints, and millions of
 /// rows cost no more than the model.
-class ListWindow : public QAbstractItemView {
+class ListWindow : public QAbstractItemView, public ListViewSide {
     Q_OBJECT
     Q_PROPERTY(bool gridLines READ gridLines WRITE setGridLines)
 
@@ -34,12 +34,23 @@ public:
     /// The list view as the program uses it.
     [[nodiscard]] TListView& Facade() { return facade_; }
 
+    // ListViewSide API
     /// Shows `model` (null: nothing), each column as wide as the model says.
-    void showModel(ListModel* model);
+    void showModel(ListModel* model) override;
     /// Stops the view following the model until endUpdate.
-    void beginUpdate();
+    void beginUpdate() override;
     /// Shows the model as it now is, each column as wide as the model says.
-    void endUpdate();
+    void endUpdate() override;
+    [[nodiscard]] int columnWidth(int column) const override;
+    void setColumnWidth(int column, int width) override;
+    [[nodiscard]] int selectedRow() const override;
+    /// Selects `row`, scrolls it and `column` into view and marks that cell until the
+    /// selection moves; -1 selects none.
+    void selectRow(int row, int column) override;
+    [[nodiscard]] ListScrollPlace scrollPlace() const override;
+    void scrollToPlace(const ListScrollPlace& place) override;
+    [[nodiscard]] int rowsOnScreen() const override { return pageRows(); }
+    [[nodiscard]] ScreenRect rowOnScreen(int row) const override;
 
     /// The model as Qt's views and accessibility see it.
     [[nodiscard]] ListModelAdapter& Model() const { return *model_; }
@@ -74,13 +85,6 @@ public:
     /// Carries out `command`: copying and fitting here, anything else by the facade's
     /// OnCommand.
     void giveCommand(ListCommand command);
-    /// The selected row, or -1.
-    [[nodiscard]] int selectedRow() const;
-    /// Selects `row`, scrolls it and `column` into view and marks that cell until the
-    /// selection moves; -1 selects none.
-    void selectRow(int row, int column);
-    /// Rows that fit wholly in the viewport, at least one.
-    [[nodiscard]] int rowsOnScreen() const { return pageRows(); }
     /// The cell selectRow marked, or an invalid index.
     [[nodiscard]] QModelIndex markedCell() const;
     /// Opens the context menu of every command at `at` (in the viewport).
@@ -150,7 +154,7 @@ private:
     QElapsedTimer typedAt_;
     class Measure;
     std::unique_ptr<Measure> measure_;
-    TListView facade_{*this};
+    TListView facade_{*this, *this};
 };
 
 } // namespace backend

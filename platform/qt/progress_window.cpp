@@ -86,8 +86,8 @@ bool TProgressWindow::Update(double share, std::string_view text) {
         window_->setRange(0, 1000);
         window_->setValue(static_cast<int>(std::lround(std::min(share, 1.0) * 1000)));
     }
-    // The only window on screen yet: the main window is still being built and not shown, so
-    // the events handled here are the progress window's own and the window system's.
+    // Every window's events: at start-up the main window is not shown yet, and during long work
+    // the input hold keeps the user's input from every window but this one.
     QCoreApplication::processEvents();
     return !window_->wasCanceled();
 }

@@ -8,25 +8,16 @@ namespace backend {
 
 class Timer {
 public:
-    explicit Timer(std::function<void()> onTick) : onTick_(std::move(onTick)) {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            if (ticking_) return;
-            ticking_ = true;
-            onTick_();
-            ticking_ = false;
-        });
+    explicit Timer(std::function<void()> onTick) {
+        QObject::connect(&timer_, &QTimer::timeout, std::move(onTick));
     }
     QTimer timer_;
-
-private:
-    std::function<void()> onTick_;
-    bool ticking_ = false;
 };
 
 } // namespace backend
 
 TTimer::TTimer(std::function<void()> onTick)
-    : timer_(std::make_unique<backend::Timer>(std::move(onTick))) {}
+    : onTick_(std::move(onTick)), timer_(std::make_unique<backend::Timer>([this] { Tick(); })) {}
 
 TTimer::~TTimer() = default;
 

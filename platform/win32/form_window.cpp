@@ -80,10 +80,8 @@ FormWindow::~FormWindow() {
 void FormWindow::release() {
     if (window_ != nullptr) DestroyWindow(window_);
     if (font_ != nullptr) DeleteObject(font_);
-    if (smallIcon_ != nullptr) DestroyIcon(smallIcon_);
-    if (largeIcon_ != nullptr) DestroyIcon(largeIcon_);
+    icons_.release();
     font_ = nullptr;
-    smallIcon_ = largeIcon_ = nullptr;
 }
 
 TListView* FormWindow::findListView(std::string_view name) const {
@@ -133,14 +131,8 @@ void FormWindow::applyDpi(int dpi) {
     if (font_ != nullptr) DeleteObject(font_);
     font_ = font;
 
-    const HICON smallIcon = loadIcon(kSmallIcon, scaled(kSmallIcon, dpi));
-    const HICON largeIcon = loadIcon(kLargeIcon, scaled(kLargeIcon, dpi));
-    SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
-    SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(largeIcon));
-    if (smallIcon_ != nullptr) DestroyIcon(smallIcon_);
-    if (largeIcon_ != nullptr) DestroyIcon(largeIcon_);
-    smallIcon_ = smallIcon;
-    largeIcon_ = largeIcon;
+    icons_.set(window_, loadIcon(kSmallIcon, scaled(kSmallIcon, dpi)),
+               loadIcon(kLargeIcon, scaled(kLargeIcon, dpi)));
 
     list_->setDpi(dpi);
     placeList();

@@ -2,6 +2,7 @@
 
 #include "platform/form_design.h"
 #include "platform/win32/list_window.h"
+#include "platform/win32/window_icons.h"
 #include "platform/win32/windows_api.h"
 
 #include <shellapi.h>
@@ -69,8 +70,7 @@ private:
     std::unique_ptr<ListWindow> list_;
     int dpi_ = 0;
     HFONT font_ = nullptr;
-    HICON smallIcon_ = nullptr;
-    HICON largeIcon_ = nullptr;
+    WindowIcons icons_;
     bool placed_ = false;
 };
 

@@ -154,12 +154,12 @@ void ListWindow::showRowCount() {
     keepLeastWidths();
 }
 
-TListView::ScrollPlace ListWindow::scrolled() const {
+ListScrollPlace ListWindow::scrollPlace() const {
     return {ListView_GetTopIndex(window_), GetScrollPos(window_, SB_HORZ)};
 }
 
-void ListWindow::scrollTo(const TListView::ScrollPlace& place) {
-    const TListView::ScrollPlace now = scrolled();
+void ListWindow::scrollToPlace(const ListScrollPlace& place) {
+    const ListScrollPlace now = scrollPlace();
     RECT item{};
     item.left = LVIR_BOUNDS;
     // The control scrolls by pixels in report view: rows times a row's height.
@@ -177,6 +177,21 @@ void ListWindow::keepLeastWidths() {
             model_->setColumnWidth(column, unscaled(least, dpi_));
         }
     }
+}
+
+int ListWindow::rowsOnScreen() const {
+    return std::max(1, ListView_GetCountPerPage(window_));
+}
+
+ScreenRect ListWindow::rowOnScreen(int row) const {
+    RECT line{};
+    RECT client{};
+    ListView_GetItemRect(window_, row, &line, LVIR_BOUNDS);
+    GetClientRect(window_, &client);
+    RECT shown{};
+    IntersectRect(&shown, &line, &client);
+    MapWindowPoints(window_, nullptr, reinterpret_cast<POINT*>(&shown), 2);
+    return {shown.left, shown.top, shown.right, shown.bottom};
 }
 
 int ListWindow::columnWidth(int column) const {

@@ -18,7 +18,7 @@ namespace quillet::backend {
 /// model gives it. The control reports to its parent, which hands every notification to
 /// notify(); the message loop's accelerators make the program's keys commands of the top-level
 /// window, which hands them to command().
-class ListWindow final : private ListModelObserver {
+class ListWindow final : public ListViewSide, private ListModelObserver {
 public:
     /// The most rows a list view with owner data holds.
     static constexpr int kMaxRows = 100'000'000;
@@ -43,14 +43,25 @@ public:
     /// The facade the program uses.
     [[nodiscard]] TListView& view() { return view_; }
 
+    // ListViewSide API
     /// Shows `model` (null: nothing).
-    void showModel(ListModel* model);
-    [[nodiscard]] ListModel* model() const { return model_; }
-    void beginUpdate();
-    void endUpdate();
+    void showModel(ListModel* model) override;
+    void beginUpdate() override;
+    void endUpdate() override;
     /// Widths in pixels at 96 dpi, as the model holds them.
-    [[nodiscard]] int columnWidth(int column) const;
-    void setColumnWidth(int column, int width);
+    [[nodiscard]] int columnWidth(int column) const override;
+    void setColumnWidth(int column, int width) override;
+    /// The selected row, or -1.
+    [[nodiscard]] int selectedRow() const override;
+    /// Selects `row`, scrolls it and `column` into view and marks that cell until the selection
+    /// moves; -1 selects none.
+    void selectRow(int row, int column) override;
+    [[nodiscard]] ListScrollPlace scrollPlace() const override;
+    void scrollToPlace(const ListScrollPlace& place) override;
+    [[nodiscard]] int rowsOnScreen() const override;
+    [[nodiscard]] ScreenRect rowOnScreen(int row) const override;
+
+    [[nodiscard]] ListModel* model() const { return model_; }
 
     /// Rescales the columns for a new dpi (the font comes from the form).
     void setDpi(int dpi);
@@ -81,13 +92,6 @@ public:
     /// OnCommand.
     void giveCommand(ListCommand command);
 
-    /// The selected row, or -1.
-    [[nodiscard]] int selectedRow() const;
-    /// Selects `row`, scrolls it and `column` into view and marks that cell until the selection
-    /// moves; -1 selects none.
-    void selectRow(int row, int column);
-    [[nodiscard]] TListView::ScrollPlace scrolled() const;
-    void scrollTo(const TListView::ScrollPlace& place);
     /// The cell selectRow marked: its row and column, or -1 and -1.
     [[nodiscard]] std::pair<int, int> markedCell() const { return {markedRow_, markedColumn_}; }
     /// The context menu of every command, as a right click or the menu key opens it; returns
@@ -128,7 +132,7 @@ private:
     const ListViewDesign& design_;
     int dpi_;
     ListModel* model_ = nullptr;
-    TListView view_{*this};
+    TListView view_{*this, *this};
     int shownColumns_ = 0;
     // The cell under the mouse that the tip is for (column -1: a heading).
     int markedRow_ = -1;

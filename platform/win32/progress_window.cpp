@@ -116,11 +116,8 @@ ProgressWindow::~ProgressWindow() {
 
 void ProgressWindow::releaseResources() {
     if (font_ != nullptr) DeleteObject(font_);
-    if (smallIcon_ != nullptr) DestroyIcon(smallIcon_);
-    if (largeIcon_ != nullptr) DestroyIcon(largeIcon_);
+    icons_.release();
     font_ = nullptr;
-    smallIcon_ = nullptr;
-    largeIcon_ = nullptr;
 }
 
 void ProgressWindow::applyDpi(int dpi) {
@@ -147,14 +144,7 @@ void ProgressWindow::applyDpi(int dpi) {
     if (font_ != nullptr) DeleteObject(font_);
     font_ = font;
 
-    const HICON smallIcon = loadIcon(SM_CXSMICON, dpi);
-    const HICON largeIcon = loadIcon(SM_CXICON, dpi);
-    SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
-    SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(largeIcon));
-    if (smallIcon_ != nullptr) DestroyIcon(smallIcon_);
-    if (largeIcon_ != nullptr) DestroyIcon(largeIcon_);
-    smallIcon_ = smallIcon;
-    largeIcon_ = largeIcon;
+    icons_.set(window_, loadIcon(SM_CXSMICON, dpi), loadIcon(SM_CXICON, dpi));
 
     RECT client;
     GetClientRect(window_, &client);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/win32/window_icons.h"
 #include "platform/win32/windows_api.h"
 
 #include <string>
@@ -42,8 +43,7 @@ private:
     HWND bar_ = nullptr;
     HWND button_ = nullptr;
     HFONT font_ = nullptr;
-    HICON smallIcon_ = nullptr;
-    HICON largeIcon_ = nullptr;
+    WindowIcons icons_;
     std::wstring widestText_;
     int dpi_ = 0;
     bool moving_ = false;

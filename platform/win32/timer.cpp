@@ -40,29 +40,22 @@ private:
     static void CALLBACK ticked(HWND, UINT, UINT_PTR id, DWORD) {
         const auto found = running().find(id);
         if (found == running().end()) return;
-        Timer& timer = *found->second;
-        if (timer.ticking_) return;
-        timer.ticking_ = true;
         try {
-            timer.onTick_();
+            found->second->onTick_();
         } catch (...) {
-            timer.ticking_ = false;
             // Carried out of the system's call into the message loop, which rethrows it.
             keepWindowError(std::current_exception());
-            return;
         }
-        timer.ticking_ = false;
     }
 
     std::function<void()> onTick_;
     UINT_PTR id_ = 0;
-    bool ticking_ = false;
 };
 
 } // namespace backend
 
 TTimer::TTimer(std::function<void()> onTick)
-    : timer_(std::make_unique<backend::Timer>(std::move(onTick))) {}
+    : onTick_(std::move(onTick)), timer_(std::make_unique<backend::Timer>([this] { Tick(); })) {}
 
 TTimer::~TTimer() = default;
 

@@ -166,33 +166,6 @@ TEST_F(FindTest, TheMatchShowsInTheSelectionsColoursBesideTheHighlightedFirstCel
     EXPECT_EQ(run.status, 0);
 }
 
-TEST_F(FindTest, TheFindWindowMovesOffTheRowFound) {
-    const ViewerRun run = runViewer([](TMainForm& form) {
-        backend::ListWindow& list = form.List->Window();
-        list.setFocus();
-        QTest::keyClick(&list, Qt::Key_F, Qt::ControlModifier);
-        ASSERT_NE(form.Commands().findWindow(), nullptr);
-        backend::FindDialog& window = form.Commands().findWindow()->Window();
-        const auto covers = [&](const ScreenRect& row) {
-            const QRect frame = window.frameGeometry();
-            return frame.left() < row.right && row.left < frame.left() + frame.width() &&
-                   frame.top() < row.bottom && row.top < frame.top() + frame.height();
-        };
-        // Over the row the text is in, as a dialog centred on the window can be.
-        const ScreenRect row = form.List->RowOnScreen(2);
-        ASSERT_GT(row.bottom, row.top);
-        window.move(row.left + 20, row.top - 10);
-        ASSERT_TRUE(covers(row));
-        window.textField().setText("pump");
-        QTest::mouseClick(&window.findNextButton(), Qt::LeftButton);
-        ASSERT_EQ(form.List->SelectedRow(), 2);
-        EXPECT_FALSE(covers(form.List->RowOnScreen(2))) << "the row found shows";
-        EXPECT_TRUE(window.isVisible());
-    });
-    EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(run.boxes.empty());
-}
-
 TEST_F(FindTest, GoToTakesARowsOwnNumberAndSaysWhereNumbersRun) {
     const ViewerRun run = runViewer([](TMainForm& form) {
         backend::ListWindow& list = form.List->Window();
@@ -320,7 +293,7 @@ protected:
         dir.write(kLogName, longLog(kRows).bytes());
         commandProgressDelay = std::chrono::milliseconds(0);
     }
-    ~LongWorkTest() override { commandProgressDelay = BusyWork::kProgressDelay; }
+    ~LongWorkTest() override { commandProgressDelay = DelayedProgress::kDelay; }
 
     static constexpr int kRows = 40'000;
 };

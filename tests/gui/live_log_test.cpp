@@ -10,15 +10,10 @@
 #include "viewer_fixture.h"
 
 #include <QApplication>
-#include <QClipboard>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QFileDialog>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QTest>
 #include <QTimer>
-#include <QUrl>
 
 #include <filesystem>
 #include <fstream>
@@ -60,78 +55,6 @@ protected:
                   static_cast<std::streamsize>(bytes.size()));
     }
 };
-
-TEST_F(LiveLogTest, CtrlTFollowsTheLogAsItGrowsAndTheSelectionOnTheLastRowGoesAlong) {
-    const ViewerRun run = runViewer([&](TMainForm& form) {
-        backend::ListWindow& list = form.List->Window();
-        list.setFocus();
-        QTest::keyClick(&list, Qt::Key_T, Qt::ControlModifier);
-        EXPECT_EQ(form.Caption(), kTitle + " [following]");
-        QTest::keyClick(&list, Qt::Key_End);
-        ASSERT_EQ(form.List->SelectedRow(), 4);
-        // A record cut in the middle of its field: the row comes, and gains its cell later.
-        Bytes next = records(6, 2).bytes();
-        const Bytes cut(next.begin(), next.end() - 2);
-        append(cut);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return form.Model().rowCount() == 7; }, 3000));
-        EXPECT_EQ(form.List->SelectedRow(), 6) << "the selection went on to the new last row";
-        EXPECT_EQ(form.Model().text(5, 1), "s6");
-        EXPECT_EQ(form.Model().text(6, 1), "") << "its field is not there whole yet";
-        append(Bytes(next.end() - 2, next.end()));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return form.Model().text(6, 1) == "s7"; }, 3000));
-
-        // Off: the table stays as it is however the log grows.
-        QTest::keyClick(&list, Qt::Key_T, Qt::ControlModifier);
-        EXPECT_EQ(form.Caption(), kTitle);
-        append(records(8, 1).bytes());
-        QTest::qWait(2 * static_cast<int>(LiveLog::kFollowInterval.count()));
-        EXPECT_EQ(form.Model().rowCount(), 7);
-    });
-    EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(run.boxes.empty());
-}
-
-TEST_F(LiveLogTest, FollowingKeepsTheNewLastRowInSightUnlessTheUserLooksElsewhere) {
-    Bytes log{'Q', 'L'};
-    const Bytes body = records(1, 50).bytes();
-    log.insert(log.end(), body.begin(), body.end());
-    dir.write(kLogName, log);
-    const ViewerRun run = runViewer([&](TMainForm& form) {
-        backend::ListWindow& list = form.List->Window();
-        list.setFocus();
-        const auto inSight = [&](int row) {
-            const int top = form.List->Scrolled().topRow;
-            return top <= row && row < top + form.List->RowsOnScreen();
-        };
-        QTest::keyClick(&list, Qt::Key_End);
-        QTest::keyClick(&list, Qt::Key_T, Qt::ControlModifier);
-        ASSERT_FALSE(inSight(79)) << "the window must be shorter than the log will be";
-        append(records(51, 30).bytes());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return form.Model().rowCount() == 80; }, 3000));
-        EXPECT_EQ(form.List->SelectedRow(), 79);
-        EXPECT_TRUE(inSight(79)) << "the new last row shows, as a tail of the log does";
-        QTest::keyClick(&list, Qt::Key_C, Qt::ControlModifier);
-        EXPECT_EQ(QApplication::clipboard()->text(), "80\ts80\t\t\n");
-
-        // Scrolled away from the last row: the selection goes on, the view stays.
-        form.List->ScrollTo({0, 0});
-        append(records(81, 5).bytes());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return form.Model().rowCount() == 85; }, 3000));
-        EXPECT_EQ(form.List->SelectedRow(), 84);
-        EXPECT_EQ(form.List->Scrolled().topRow, 0);
-
-        // Another row selected: nothing moves.
-        QTest::keyClick(&list, Qt::Key_End);
-        QTest::keyClick(&list, Qt::Key_Up);
-        const TListView::ScrollPlace before = form.List->Scrolled();
-        append(records(86, 5).bytes());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return form.Model().rowCount() == 90; }, 3000));
-        EXPECT_EQ(form.List->SelectedRow(), 83);
-        EXPECT_EQ(form.List->Scrolled().topRow, before.topRow);
-    });
-    EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(run.boxes.empty());
-}
 
 /// Looks at the log for a moment only, as a look does at a burst that takes longer to read.
 class ShortLookTest : public LiveLogTest {
@@ -371,31 +294,6 @@ TEST_F(LiveLogTest, AnotherDefinitionOpensFreshInItsOwnFolder) {
     ASSERT_EQ(run.boxes.size(), 1u);
     EXPECT_EQ(run.boxes[0].text.toStdString(), "Cannot open \"" + dir.file("missing.def") + "\".")
         << "by the path chosen";
-}
-
-TEST_F(LiveLogTest, ADefinitionDroppedOnTheWindowOpens) {
-    TempDir other;
-    other.write("dropped.def", definitionText("dropped.log", 2, 'Q', 'L', 0xFF, {"Name (s01)"}));
-    Bytes bytes{'Q', 'L'};
-    const Bytes body = records(7, 3).bytes();
-    bytes.insert(bytes.end(), body.begin(), body.end());
-    other.write("dropped.log", bytes);
-    const ViewerRun run = runViewer([&](TMainForm& form) {
-        QWidget& window = form.Window();
-        QMimeData data;
-        data.setUrls({QUrl::fromLocalFile(QString::fromStdString(other.file("dropped.def")))});
-        const QPoint at = window.rect().center();
-        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&window, &enter);
-        EXPECT_TRUE(enter.isAccepted()) << "a definition file may be dropped";
-        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&window, &drop);
-        EXPECT_EQ(form.Model().rowCount(), 3);
-        EXPECT_EQ(form.Model().text(0, 1), "s7");
-        EXPECT_EQ(std::filesystem::current_path(), other.path());
-    });
-    EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(run.boxes.empty());
 }
 
 TEST_F(LiveLogTest, AShownLogThatChangesIsReadAnewBeforeItsRowsAreReadAndNeverMixed) {

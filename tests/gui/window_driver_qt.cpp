@@ -51,6 +51,9 @@ std::pair<Qt::Key, Qt::KeyboardModifiers> qtKey(std::string_view keys) {
         } else if (keys.starts_with("Shift+")) {
             modifiers |= Qt::ShiftModifier;
             keys.remove_prefix(6);
+        } else if (keys.starts_with("Alt+")) {
+            modifiers |= Qt::AltModifier;
+            keys.remove_prefix(4);
         } else {
             break;
         }
@@ -59,7 +62,8 @@ std::pair<Qt::Key, Qt::KeyboardModifiers> qtKey(std::string_view keys) {
         {"Home", Qt::Key_Home}, {"End", Qt::Key_End},    {"Down", Qt::Key_Down},
         {"Up", Qt::Key_Up},     {"Esc", Qt::Key_Escape}, {"Enter", Qt::Key_Return},
         {"F2", Qt::Key_F2},     {"F3", Qt::Key_F3},      {"F5", Qt::Key_F5},
-        {"F10", Qt::Key_F10},   {"Left", Qt::Key_Left},  {"Right", Qt::Key_Right},
+        {"F10", Qt::Key_F10},   {"Ins", Qt::Key_Insert}, {"Plus", Qt::Key_Plus},
+        {"Left", Qt::Key_Left}, {"Right", Qt::Key_Right},
     };
     for (const auto& [name, key] : named) {
         if (keys == name) return {key, modifiers};
@@ -91,16 +95,14 @@ public:
 
     void press(std::string_view keys) override {
         const auto [key, modifiers] = qtKey(keys);
-        QWidget* target = QApplication::focusWidget();
-        QTest::keyClick(target != nullptr ? target : &list(), key, modifiers);
+        QTest::keyClick(&keyboardHolder(), key, modifiers);
     }
 
     void queueKey(std::string_view keys) override {
         const auto [key, modifiers] = qtKey(keys);
-        QWidget* target = QApplication::focusWidget();
-        if (target == nullptr) target = &list();
-        QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, key, modifiers));
-        QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, key, modifiers));
+        QWidget& target = keyboardHolder();
+        QCoreApplication::postEvent(&target, new QKeyEvent(QEvent::KeyPress, key, modifiers));
+        QCoreApplication::postEvent(&target, new QKeyEvent(QEvent::KeyRelease, key, modifiers));
     }
 
     void giveCommand(ListCommand command) override { list().giveCommand(command); }
@@ -122,6 +124,25 @@ public:
             QApplication::sendEvent(&window, &drop);
         });
     }
+
+    void drop(const std::string& path) override {
+        QWidget& window = form_->Window();
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+        const QPoint at = window.rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window, &enter);
+        EXPECT_TRUE(enter.isAccepted()) << "a definition file may be dropped";
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window, &drop);
+    }
+
+    bool waitFor(const std::function<bool()>& condition,
+                 std::chrono::milliseconds timeout) override {
+        return QTest::qWaitFor(condition, static_cast<int>(timeout.count()));
+    }
+
+    void processEvents() override { QApplication::processEvents(); }
 
     void answerDialog(std::string_view caption, std::vector<std::string> texts) override {
         answers_.push_back({QString::fromUtf8(caption.data(), caption.size()), std::move(texts)});
@@ -147,6 +168,18 @@ public:
 
     std::string findNote(TFindWindow& find) override {
         return find.Window().note().text().toStdString();
+    }
+
+    ScreenRect findWindowFrame(TFindWindow& find) override {
+        const QWidget& window = find.Window();
+        if (!window.isVisible()) return {};
+        const QRect frame = window.frameGeometry();
+        return {frame.left(), frame.top(), frame.left() + frame.width(),
+                frame.top() + frame.height()};
+    }
+
+    void moveFindWindow(TFindWindow& find, int left, int top) override {
+        find.Window().move(left, top);
     }
 
     std::vector<std::string> contextMenu(int row) override {
@@ -182,6 +215,12 @@ public:
         return list().Model().index(row, column).data().toString().toStdString();
     }
     int selectedRow() override { return list().selectedRow(); }
+    bool editingCaption() override {
+        for (const QLineEdit* editor : list().findChildren<QLineEdit*>()) {
+            if (editor->isVisible()) return true;
+        }
+        return false;
+    }
     int columnWidth(int column) override { return list().horizontalHeader()->sectionSize(column); }
     void setColumnWidth(int column, int width) override {
         list().horizontalHeader()->resizeSection(column, width);
@@ -223,6 +262,12 @@ public:
 
 private:
     backend::ListWindow& list() const { return form_->List->Window(); }
+
+    /// The widget that has the keyboard, or the list when none has.
+    QWidget& keyboardHolder() const {
+        QWidget* holder = QApplication::focusWidget();
+        return holder != nullptr ? *holder : list();
+    }
 
     /// Accepts the box on screen, recording it; boxes run their own event loops, in which the
     /// timer keeps firing.

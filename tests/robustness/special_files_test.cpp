@@ -1,8 +1,10 @@
-// A definition or log path that names something other than a readable regular file: the load
-// treats it as a file that cannot be opened (a quiet end) and never blocks on it.
+// POSIX's own ways for a name not to be a readable file (directories, FIFOs, devices, links),
+// which not_a_regular_file_test.cpp loads; files the user may not read; and log names that are
+// only ever opened for reading.
 
 #include "child_process.h"
 #include "load_fixture.h"
+#include "special_file.h"
 
 #include <gtest/gtest.h>
 
@@ -16,93 +18,58 @@ namespace {
 
 namespace fs = std::filesystem;
 
-/// Something at a path that is not a readable regular file. `make` returns the path, or "" when
-/// this machine cannot provide it.
-struct SpecialFile {
-    const char* name;
-    std::string (*make)(const TempDir& dir, std::vector<int>& openFds);
-};
-
-// Names the case in test listings instead of dumping its bytes.
-void PrintTo(const SpecialFile& file, std::ostream* out) {
-    *out << file.name;
-}
-
 std::string existingDevice(const char* path) {
     return fs::exists(path) ? path : "";
 }
 
 const SpecialFile kSpecialFiles[] = {
     {"Directory",
-     [](const TempDir& dir, std::vector<int>&) {
+     [](const TempDir& dir, KeptOpen&) {
          fs::create_directory(dir.path() / "folder");
          return dir.file("folder");
      }},
     {"FifoWithoutWriter",
-     [](const TempDir& dir, std::vector<int>&) {
+     [](const TempDir& dir, KeptOpen&) {
          const std::string path = dir.file("fifo");
          return ::mkfifo(path.c_str(), 0600) == 0 ? path : std::string();
      }},
     {"FifoWithSilentWriter",
-     [](const TempDir& dir, std::vector<int>& openFds) {
+     [](const TempDir& dir, KeptOpen& kept) {
          const std::string path = dir.file("fifo");
          if (::mkfifo(path.c_str(), 0600) != 0) return std::string();
          // Open for reading and writing so a writer exists that never writes: a blocking read
          // would wait for ever.
-         openFds.push_back(::open(path.c_str(), O_RDWR | O_NONBLOCK));
-         return openFds.back() >= 0 ? path : std::string();
+         const int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK);
+         if (fd < 0) return std::string();
+         kept.closeAtEnd([fd] { ::close(fd); });
+         return path;
      }},
-    {"DevNull", [](const TempDir&, std::vector<int>&) { return existingDevice("/dev/null"); }},
-    {"DevZero", [](const TempDir&, std::vector<int>&) { return existingDevice("/dev/zero"); }},
+    {"DevNull", [](const TempDir&, KeptOpen&) { return existingDevice("/dev/null"); }},
+    {"DevZero", [](const TempDir&, KeptOpen&) { return existingDevice("/dev/zero"); }},
     {"LinkToDevZero",
-     [](const TempDir& dir, std::vector<int>&) {
+     [](const TempDir& dir, KeptOpen&) {
          if (!fs::exists("/dev/zero")) return std::string();
          fs::create_symlink("/dev/zero", dir.path() / "zero");
          return dir.file("zero");
      }},
     {"DanglingLink",
-     [](const TempDir& dir, std::vector<int>&) {
+     [](const TempDir& dir, KeptOpen&) {
          fs::create_symlink(dir.path() / "absent", dir.path() / "dangling");
          return dir.file("dangling");
      }},
 };
 
-class NotARegularFile : public LoadTest, public testing::WithParamInterface<SpecialFile> {
-protected:
-    std::string makeSpecialFile() { return GetParam().make(dir, openFds_); }
+} // namespace
 
-    void TearDown() override {
-        for (const int fd : openFds_)
-            if (fd >= 0) ::close(fd);
-    }
-
-private:
-    std::vector<int> openFds_;
-};
-
-TEST_P(NotARegularFile, AsTheDefinitionEndsTheLoadQuietly) {
-    const std::string path = makeSpecialFile();
-    if (path.empty()) GTEST_SKIP() << "this machine has no " << GetParam().name;
-    const auto result = runLoad(path, table, host);
-    EXPECT_EQ(result.outcome, LoadOutcome::NoDefinition);
-    EXPECT_EQ(columnCaptions(table), Texts{"#"});
-    EXPECT_EQ(table.rowCount(), 0);
-    EXPECT_TRUE(host.calls.empty());
+std::span<const SpecialFile> specialFiles() {
+    return kSpecialFiles;
 }
 
-TEST_P(NotARegularFile, AsTheLogEndsTheLoadQuietlyWithTheDefinitionsColumns) {
-    const std::string path = makeSpecialFile();
-    if (path.empty()) GTEST_SKIP() << "this machine has no " << GetParam().name;
-    const auto result = loadDefinition(definitionText(path, 2, 1, 0, 0xFF, {"Name (s01)"}));
-    EXPECT_EQ(result.outcome, LoadOutcome::NoLog);
-    EXPECT_EQ(result.logFileName, path);
-    EXPECT_EQ(columnCaptions(table), (Texts{"#", "Name (s01)"}));
-    EXPECT_EQ(table.rowCount(), 0);
-    EXPECT_TRUE(host.calls.empty());
+bool everySpecialFileExpected() {
+    return false;
 }
 
-INSTANTIATE_TEST_SUITE_P(SpecialFiles, NotARegularFile, testing::ValuesIn(kSpecialFiles),
-                         [](const auto& info) { return std::string(info.param.name); });
+namespace {
 
 /// Exit status of a child for which the temporary directory itself is out of reach.
 constexpr int kDirectoryOutOfReach = 78;

@@ -1,10 +1,12 @@
-// Windows' own ways for a name not to be a readable file: directories, devices, pipes, files
-// another program keeps to itself, and byte ranges it has locked. And the other side: a log that
+// Windows' own ways for a name not to be a readable file (directories, devices, pipes, files
+// another program keeps to itself), which not_a_regular_file_test.cpp loads, and byte ranges
+// another program has locked. And the other side: a log that
 // its device still writes, or that something may delete, is read all the same, and a name's
 // bytes are taken in the ANSI code page.
 
 #include "io/binary_file.h"
 #include "load_fixture.h"
+#include "special_file.h"
 
 #include <gtest/gtest.h>
 
@@ -21,27 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-/// Closes the handles a case opened when the test ends.
-class Handles {
-public:
-    Handles() = default;
-    Handles(const Handles&) = delete;
-    Handles& operator=(const Handles&) = delete;
-    ~Handles() {
-        for (const HANDLE handle : handles_)
-            ::CloseHandle(handle);
-    }
-    /// Keeps `handle`; returns it, or nullptr for INVALID_HANDLE_VALUE.
-    HANDLE keep(HANDLE handle) {
-        if (handle == INVALID_HANDLE_VALUE) return nullptr;
-        handles_.push_back(handle);
-        return handle;
-    }
-
-private:
-    std::vector<HANDLE> handles_;
-};
-
 /// Opens `path` as the load does, less the checks that refuse what is not a disk file.
 bool opensAtAll(const std::string& path) {
     const HANDLE handle = ::CreateFileA(
@@ -52,62 +33,57 @@ bool opensAtAll(const std::string& path) {
     return true;
 }
 
-/// Something at a path that is not a readable regular file. `make` returns the path, or "" when
-/// this system cannot provide it; each makes sure the path does lead somewhere, so the load's
-/// refusal is not just a missing file.
-struct SpecialFile {
-    const char* name;
-    std::string (*make)(const TempDir& dir, Handles& handles);
-};
-
-// Names the case in test listings instead of dumping its bytes.
-void PrintTo(const SpecialFile& file, std::ostream* out) {
-    *out << file.name;
+/// Keeps `handle` open until `kept` ends; returns it, or nullptr for INVALID_HANDLE_VALUE.
+HANDLE keep(KeptOpen& kept, HANDLE handle) {
+    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    kept.closeAtEnd([handle] { ::CloseHandle(handle); });
+    return handle;
 }
 
 std::string device(const char* name) {
     return opensAtAll(name) ? name : "";
 }
 
+// Each makes sure the path does lead somewhere, so the load's refusal is not just a missing file.
 const SpecialFile kSpecialFiles[] = {
     {"Directory",
-     [](const TempDir& dir, Handles&) {
+     [](const TempDir& dir, KeptOpen&) {
          fs::create_directory(dir.path() / "folder");
          return opensAtAll(dir.file("folder")) ? dir.file("folder") : std::string();
      }},
-    {"Nul", [](const TempDir&, Handles&) { return device("NUL"); }},
-    {"NulWithExtension", [](const TempDir&, Handles&) { return device("nul.log"); }},
+    {"Nul", [](const TempDir&, KeptOpen&) { return device("NUL"); }},
+    {"NulWithExtension", [](const TempDir&, KeptOpen&) { return device("nul.log"); }},
     // Only in a program with a console; Console.IsRefusedInAProgramWithAConsole makes sure
     // these cases run in one.
-    {"Con", [](const TempDir&, Handles&) { return device("CON"); }},
+    {"Con", [](const TempDir&, KeptOpen&) { return device("CON"); }},
     {"NamedPipe",
-     [](const TempDir&, Handles& handles) {
+     [](const TempDir&, KeptOpen& kept) {
          std::random_device seed;
          const std::string name = "\\\\.\\pipe\\quillet-test-" + std::to_string(seed());
          // Two instances: one to make sure a client gets through, one for the load.
          for (int instance = 0; instance < 2; ++instance) {
-             if (!handles.keep(::CreateNamedPipeA(
-                     name.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT,
-                     PIPE_UNLIMITED_INSTANCES, 4096, 4096, 0, nullptr)))
+             if (!keep(kept, ::CreateNamedPipeA(name.c_str(), PIPE_ACCESS_DUPLEX,
+                                                PIPE_TYPE_BYTE | PIPE_WAIT,
+                                                PIPE_UNLIMITED_INSTANCES, 4096, 4096, 0, nullptr)))
                  return std::string();
          }
          return opensAtAll(name) ? name : std::string();
      }},
     {"FileOpenedWithoutSharing",
-     [](const TempDir& dir, Handles& handles) {
+     [](const TempDir& dir, KeptOpen& kept) {
          const std::string path =
              dir.write("kept.log", afterHeader().raw({0xFF}).text(1, "x").bytes());
-         if (!handles.keep(::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)))
+         if (!keep(kept, ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)))
              return std::string();
          return path;
      }},
     {"FileSharedOnlyForWriting",
-     [](const TempDir& dir, Handles& handles) {
+     [](const TempDir& dir, KeptOpen& kept) {
          const std::string path =
              dir.write("kept.log", afterHeader().raw({0xFF}).text(1, "x").bytes());
-         if (!handles.keep(::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
-                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)))
+         if (!keep(kept, ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
+                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)))
              return std::string();
          return path;
      }},
@@ -116,42 +92,17 @@ const SpecialFile kSpecialFiles[] = {
 /// Set for a copy of this program started with a console of its own, where CON must be there.
 constexpr const char* kConsoleChild = "QUILLET_TEST_CONSOLE_CHILD";
 
-class NotARegularFile : public LoadTest, public testing::WithParamInterface<SpecialFile> {
-protected:
-    std::string makeSpecialFile() {
-        std::string path = GetParam().make(dir, handles_);
-        if (path.empty() && std::getenv(kConsoleChild) != nullptr)
-            ADD_FAILURE() << GetParam().name << " is missing even with a console";
-        return path;
-    }
+} // namespace
 
-private:
-    Handles handles_;
-};
-
-TEST_P(NotARegularFile, AsTheDefinitionEndsTheLoadQuietly) {
-    const std::string path = makeSpecialFile();
-    if (path.empty()) GTEST_SKIP() << "this system has no " << GetParam().name;
-    const auto result = runLoad(path, table, host);
-    EXPECT_EQ(result.outcome, LoadOutcome::NoDefinition);
-    EXPECT_EQ(columnCaptions(table), Texts{"#"});
-    EXPECT_EQ(table.rowCount(), 0);
-    EXPECT_TRUE(host.calls.empty());
+std::span<const SpecialFile> specialFiles() {
+    return kSpecialFiles;
 }
 
-TEST_P(NotARegularFile, AsTheLogEndsTheLoadQuietlyWithTheDefinitionsColumns) {
-    const std::string path = makeSpecialFile();
-    if (path.empty()) GTEST_SKIP() << "this system has no " << GetParam().name;
-    const auto result = loadDefinition(definitionText(path, 2, 1, 0, 0xFF, {"Name (s01)"}));
-    EXPECT_EQ(result.outcome, LoadOutcome::NoLog);
-    EXPECT_EQ(result.logFileName, path);
-    EXPECT_EQ(columnCaptions(table), (Texts{"#", "Name (s01)"}));
-    EXPECT_EQ(table.rowCount(), 0);
-    EXPECT_TRUE(host.calls.empty());
+bool everySpecialFileExpected() {
+    return std::getenv(kConsoleChild) != nullptr;
 }
 
-INSTANTIATE_TEST_SUITE_P(SpecialFiles, NotARegularFile, testing::ValuesIn(kSpecialFiles),
-                         [](const auto& info) { return std::string(info.param.name); });
+namespace {
 
 TEST(Console, IsRefusedInAProgramWithAConsole) {
     if (opensAtAll("CON")) GTEST_SKIP() << "this program has a console: the Con cases ran here";
@@ -160,9 +111,9 @@ TEST(Console, IsRefusedInAProgramWithAConsole) {
     TempDir dir;
     const std::string report = dir.file("report.txt");
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    Handles handles;
-    const HANDLE out = handles.keep(::CreateFileA(report.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
-                                                  &inherit, CREATE_ALWAYS, 0, nullptr));
+    KeptOpen kept;
+    const HANDLE out = keep(kept, ::CreateFileA(report.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                                                &inherit, CREATE_ALWAYS, 0, nullptr));
     ASSERT_NE(out, nullptr);
     char self[MAX_PATH + 1];
     const DWORD length = ::GetModuleFileNameA(nullptr, self, MAX_PATH);
@@ -181,8 +132,8 @@ TEST(Console, IsRefusedInAProgramWithAConsole) {
                                           CREATE_NEW_CONSOLE, nullptr, nullptr, &startup, &child);
     ::SetEnvironmentVariableA(kConsoleChild, nullptr);
     ASSERT_TRUE(started) << "error " << ::GetLastError();
-    handles.keep(child.hThread);
-    handles.keep(child.hProcess);
+    keep(kept, child.hThread);
+    keep(kept, child.hProcess);
     ASSERT_EQ(::WaitForSingleObject(child.hProcess, 60000), WAIT_OBJECT_0);
     DWORD status = 1;
     ::GetExitCodeProcess(child.hProcess, &status);
@@ -210,10 +161,10 @@ TEST(SharedLog, IsReadWhileAnotherProgramHoldsItForWritingOrDeletion) {
         TempDir dir;
         const std::string log =
             dir.write("events.log", afterHeader().raw({0xFF}).text(1, "first").bytes());
-        Handles handles;
+        KeptOpen kept;
         const HANDLE writer =
-            handles.keep(::CreateFileA(log.c_str(), c.access, c.share, nullptr, OPEN_EXISTING,
-                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+            keep(kept, ::CreateFileA(log.c_str(), c.access, c.share, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
         ASSERT_NE(writer, nullptr) << "error " << ::GetLastError();
         if (c.access & GENERIC_WRITE) {
             // The device appends a record while the log is open.
@@ -241,10 +192,10 @@ TEST(LockedLog, AReadIntoARangeAnotherProgramLockedFails) {
     for (std::size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = static_cast<std::uint8_t>(i);
     const std::string path = dir.write("events.log", bytes);
-    Handles handles;
-    const HANDLE other = handles.keep(::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    KeptOpen kept;
+    const HANDLE other = keep(kept, ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_NE(other, nullptr);
     // Bytes 16 to 31 locked by the other handle.
     OVERLAPPED range{};
@@ -254,9 +205,9 @@ TEST(LockedLog, AReadIntoARangeAnotherProgramLockedFails) {
 
     {
         // Wine keeps byte-range locks among lock calls alone; its reads ignore them.
-        const HANDLE reader = handles.keep(
-            ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        const HANDLE reader =
+            keep(kept, ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
         ASSERT_NE(reader, nullptr);
         std::uint8_t all[64];
         DWORD count = 0;
@@ -294,9 +245,9 @@ TEST(AnsiName, TheDefinitionsBytesNameTheLogInTheAnsiCodePage) {
     // Made through the wide API, so its name does not depend on the code page at all.
     const fs::path wide = dir.path() / fs::path(L"caf\u00e9 \u00bd.log");
     {
-        Handles handles;
-        const HANDLE out = handles.keep(::CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr,
-                                                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        KeptOpen kept;
+        const HANDLE out = keep(kept, ::CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr,
+                                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
         ASSERT_NE(out, nullptr) << "error " << ::GetLastError();
         const Bytes bytes = afterHeader().raw({0xFF}).text(1, "found").bytes();
         DWORD written = 0;

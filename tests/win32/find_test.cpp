@@ -174,31 +174,6 @@ TEST_F(FindTest, TheSystemsFindDialogAndF3FindRoundTheEndOnce) {
     EXPECT_EQ(selectedRow(list), 4);
 }
 
-TEST_F(FindTest, TheFindDialogMovesOffTheRowFound) {
-    TMainForm& main = showForm();
-    pressKey('F', {VK_CONTROL});
-    ASSERT_TRUE(pumpUntil([&] { return main.Commands().findWindow() != nullptr; }));
-    const HWND dialog = main.Commands().findWindow()->Window().handle();
-    ASSERT_NE(dialog, nullptr);
-    const auto covers = [&](const ScreenRect& row) {
-        RECT frame{};
-        GetWindowRect(dialog, &frame);
-        return frame.left < row.right && row.left < frame.right && frame.top < row.bottom &&
-               row.top < frame.bottom;
-    };
-    // Over the row the text is in, as the system's placing of the dialog can put it.
-    const ScreenRect row = main.List->RowOnScreen(2);
-    ASSERT_GT(row.bottom, row.top);
-    SetWindowPos(dialog, nullptr, row.left + 20, row.top - 10, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    ASSERT_TRUE(covers(row));
-    SetDlgItemTextW(dialog, edt1, L"pump");
-    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(backend::win::kOkButton, BN_CLICKED), 0);
-    ASSERT_TRUE(pumpUntil([&] { return selectedRow(list) == 2; })) << selectedRow(list);
-    EXPECT_FALSE(covers(main.List->RowOnScreen(2))) << "the row found shows";
-    EXPECT_TRUE(IsWindowVisible(dialog));
-}
-
 TEST_F(FindTest, TheMatchShowsInTheSelectionsColoursBesideTheHighlightedFirstCell) {
     TMainForm& main = showForm();
     main.Commands().findNext(FindRequest{"pump", false, true});

@@ -35,14 +35,18 @@ std::pair<WORD, std::vector<WORD>> virtualKey(std::string_view keys) {
         } else if (keys.starts_with("Shift+")) {
             modifiers.push_back(VK_SHIFT);
             keys.remove_prefix(6);
+        } else if (keys.starts_with("Alt+")) {
+            modifiers.push_back(VK_MENU);
+            keys.remove_prefix(4);
         } else {
             break;
         }
     }
     static const std::pair<std::string_view, WORD> named[] = {
-        {"Home", VK_HOME},   {"End", VK_END},      {"Down", VK_DOWN}, {"Up", VK_UP},
-        {"Esc", VK_ESCAPE},  {"Enter", VK_RETURN}, {"F2", VK_F2},     {"F3", VK_F3},
-        {"F5", VK_F5},       {"F10", VK_F10},      {"Num+", VK_ADD},  {"Left", VK_LEFT},
+        {"Home", VK_HOME},     {"End", VK_END},      {"Down", VK_DOWN}, {"Up", VK_UP},
+        {"Esc", VK_ESCAPE},    {"Enter", VK_RETURN}, {"F2", VK_F2},     {"F3", VK_F3},
+        {"F5", VK_F5},         {"F10", VK_F10},      {"Num+", VK_ADD},  {"Ins", VK_INSERT},
+        {"Plus", VK_OEM_PLUS},  {"Left", VK_LEFT},
         {"Right", VK_RIGHT},
     };
     for (const auto& [name, key] : named) {
@@ -145,6 +149,19 @@ public:
                      reinterpret_cast<WPARAM>(droppedFile(backend::utf8ToWide(path))), 0);
     }
 
+    void drop(const std::string& path) override {
+        const HGLOBAL memory = droppedFile(backend::utf8ToWide(path));
+        ASSERT_NE(memory, nullptr);
+        SendMessageW(form_->Window().handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
+    }
+
+    bool waitFor(const std::function<bool()>& condition,
+                 std::chrono::milliseconds timeout) override {
+        return pumpUntil(condition, timeout);
+    }
+
+    void processEvents() override { pumpMessages(); }
+
     void answerDialog(std::string_view caption, std::vector<std::string> texts) override {
         const std::lock_guard lock(mutex_);
         answers_.push_back({backend::utf8ToWide(caption), std::move(texts)});
@@ -175,6 +192,19 @@ public:
 
     std::string findNote(TFindWindow& find) override {
         return utf8(windowText(find.Window().note()));
+    }
+
+    ScreenRect findWindowFrame(TFindWindow& find) override {
+        const HWND dialog = find.Window().handle();
+        RECT frame{};
+        if (!IsWindowVisible(dialog) || !GetWindowRect(dialog, &frame)) return {};
+        return {frame.left, frame.top, frame.right, frame.bottom};
+    }
+
+    void moveFindWindow(TFindWindow& find, int left, int top) override {
+        SetWindowPos(find.Window().handle(), nullptr, left, top, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        pumpMessages();
     }
 
     std::vector<std::string> contextMenu(int row) override {
@@ -222,6 +252,7 @@ public:
         return utf8(itemText(list(), row, column));
     }
     int selectedRow() override { return test::selectedRow(list()); }
+    bool editingCaption() override { return ListView_GetEditControl(list()) != nullptr; }
     int columnWidth(int column) override { return test::columnWidth(list(), column); }
     void setColumnWidth(int column, int width) override {
         ListView_SetColumnWidth(list(), column, width);

@@ -6,6 +6,7 @@
 
 #include "platform/painter.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include <vector>
 
 namespace quillet {
+struct ScreenRect;
 enum class ListCommand;
 class TFindWindow;
 class TMainForm;
@@ -30,8 +32,8 @@ struct SeenMessage {
 };
 
 /// One window system's hands and eyes. Keys are written as the context menu writes them:
-/// "Ctrl+Shift+L", "F3", "Ctrl+Num+", and besides "Home", "End", "Down", "Esc", "Enter" and
-/// single letters and digits. Texts are UTF-8.
+/// "Ctrl+Shift+L", "F3", "Ctrl+Num+", "Ctrl+Ins", and besides "Alt+", "Home", "End", "Down",
+/// "Esc", "Enter", "Plus" (the main keys' plus) and single letters and digits. Texts are UTF-8.
 class WindowDriver {
 public:
     virtual ~WindowDriver() = default;
@@ -52,6 +54,15 @@ public:
     virtual void queueCall(std::function<void()> call) = 0;
     /// Queues a drop of the file at `path` on the main window, as the window system brings one.
     virtual void queueDrop(const std::string& path) = 0;
+    /// Drops the file at `path` on the main window now, as the window system brings one.
+    virtual void drop(const std::string& path) = 0;
+
+    /// Looks after the windows (timers, painting, what was posted) until `condition` holds, at
+    /// most for `timeout`; whether it held.
+    virtual bool waitFor(const std::function<bool()>& condition,
+                         std::chrono::milliseconds timeout) = 0;
+    /// Looks after the windows until nothing waits for them.
+    virtual void processEvents() = 0;
 
     /// Answers the next modal dialog captioned `caption` (Go To Row, Filter): types each of
     /// `texts` in turn into its text field and presses OK, the next when the dialog refused one
@@ -66,6 +77,10 @@ public:
     virtual void findInWindow(TFindWindow& find, std::string_view text) = 0;
     /// The Find window's note ("Continued from the top"), as it shows.
     [[nodiscard]] virtual std::string findNote(TFindWindow& find) = 0;
+    /// Where the Find window's frame is on the screen, or an empty place when it is hidden.
+    [[nodiscard]] virtual ScreenRect findWindowFrame(TFindWindow& find) = 0;
+    /// Moves the Find window's frame to `left`, `top` on the screen, as the user drags it.
+    virtual void moveFindWindow(TFindWindow& find, int left, int top) = 0;
     /// The context menu's entries as the user sees them, opened from the keyboard (row < 0) or
     /// by a right click on `row`'s second cell: each text with its key after a tab, " -" when
     /// greyed, " +" when checked. The menu is closed again.
@@ -77,6 +92,8 @@ public:
     [[nodiscard]] virtual int columnCount() = 0;
     [[nodiscard]] virtual std::string cellText(int row, int column) = 0;
     [[nodiscard]] virtual int selectedRow() = 0;
+    /// Whether the editor of a row's caption is open.
+    [[nodiscard]] virtual bool editingCaption() = 0;
     [[nodiscard]] virtual int columnWidth(int column) = 0;
     virtual void setColumnWidth(int column, int width) = 0;
     /// Double-clicks the divider right of `column`'s heading, as the mouse does.

@@ -1,6 +1,6 @@
 // What the user does in the main window, written once over the window layer's facade and run on
-// each window system through its driver: keys, dialogs, the boxes, the caption, copying, find,
-// filter, fitting, long work and what it holds back, and following.
+// each window system through its driver: the command keys, dialogs, the boxes, the caption,
+// copying, find, filter, fitting, long work and what it holds back, and following.
 //
 // A new scenario is a TEST_F of WindowScenario: give the log (writeLog), make the form, show it
 // through the driver, act through the driver (keys as the context menu writes them) or the
@@ -24,8 +24,11 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quillet::test {
@@ -52,7 +55,7 @@ protected:
     }
     ~WindowScenario() override {
         CommandLineDefinition.reset();
-        commandProgressDelay = BusyWork::kProgressDelay;
+        commandProgressDelay = DelayedProgress::kDelay;
     }
 
     /// Writes a log of one text column, "Sensor (s01)", a record for each of `sensors`.
@@ -85,6 +88,65 @@ protected:
     std::unique_ptr<WindowDriver> driver = makeWindowDriver();
     std::unique_ptr<TMainForm> form;
 };
+
+/// Two records, "one" and "two", the first selected; the commands the list passes on are
+/// recorded instead of carried out.
+class CommandKeysScenario : public WindowScenario {
+protected:
+    CommandKeysScenario() {
+        writeLog({"one", "two"});
+        TMainForm& shown = showForm();
+        TListView& list = *shown.List;
+        list.OnCommand = [this](ListCommand command) { seen = command; };
+        list.BeforeCopy = [this] { copied = true; };
+        list.RunFitting = [this](std::span<const int>, const TListView::RowWork& work) {
+            seen = ListCommand::FitAllColumns;
+            return work([](double) { return false; });
+        };
+        list.SelectRow(0, -1);
+    }
+
+    /// Presses `keys` and returns the command they gave, if any: a command the list carries
+    /// out itself by what it did (an editor it opened is closed again), any other as it came.
+    std::optional<ListCommand> press(std::string_view keys) {
+        seen.reset();
+        copied = false;
+        driver->press(keys);
+        if (driver->editingCaption()) {
+            driver->press("Esc");
+            EXPECT_FALSE(driver->editingCaption());
+            EXPECT_FALSE(seen);
+            return ListCommand::EditCaption;
+        }
+        if (copied) {
+            EXPECT_FALSE(seen);
+            // The captions' line starts with the row captions' heading.
+            return driver->clipboardText().starts_with("#\t") ? ListCommand::CopyWithCaptions
+                                                              : ListCommand::Copy;
+        }
+        return seen;
+    }
+
+    std::optional<ListCommand> seen;
+    bool copied = false;
+};
+
+TEST_F(CommandKeysScenario, EachKeyOfTheTableGivesItsCommand) {
+    for (const CommandKey& key : kCommandKeys) {
+        SCOPED_TRACE(keyText(key.chord));
+        EXPECT_EQ(press(keyText(key.chord)), key.command);
+        EXPECT_EQ(driver->selectedRow(), 0) << "a command moved the selection";
+    }
+}
+
+TEST_F(CommandKeysScenario, KeysWithOtherModifiersGiveNoCommand) {
+    // The table's keys with a modifier more or fewer, and the plus of the main keys.
+    for (const char* keys : {"C", "Shift+F", "Ctrl+Shift+F", "Ctrl+F3", "G", "Ctrl+Shift+T",
+                             "Ctrl+Alt+F", "Ctrl+Plus"}) {
+        SCOPED_TRACE(keys);
+        EXPECT_EQ(press(keys), std::nullopt);
+    }
+}
 
 /// Six records: VALVE-A, VALVE-B, pump, valve-b, VALVE-B, and one without fields.
 class FindScenario : public WindowScenario {
@@ -119,6 +181,29 @@ TEST_F(FindScenario, FindNextGoesRoundTheEndOnceAndSaysWhenNothingMatches) {
     EXPECT_EQ(driver->selectedRow(), 4);
     const SeenMessage nothing{kTitle, "Cannot find \"zz\"."};
     EXPECT_EQ(driver->messages(), (std::vector<SeenMessage>{nothing, nothing}));
+}
+
+TEST_F(FindScenario, TheFindWindowMovesOffTheRowFound) {
+    TMainForm& main = showForm();
+    driver->press(keysOf(ListCommand::Find));
+    ASSERT_TRUE(driver->waitFor([&] { return main.Commands().findWindow() != nullptr; }, 5s));
+    TFindWindow& find = *main.Commands().findWindow();
+    const auto covers = [&](const ScreenRect& row) {
+        const ScreenRect frame = driver->findWindowFrame(find);
+        return frame.left < row.right && row.left < frame.right && frame.top < row.bottom &&
+               row.top < frame.bottom;
+    };
+    // Over the row the text is in, as the window system's placing of the window can put it.
+    const ScreenRect row = main.List->RowOnScreen(2);
+    ASSERT_GT(row.bottom, row.top);
+    driver->moveFindWindow(find, row.left + 20, row.top - 10);
+    ASSERT_TRUE(covers(row));
+    driver->findInWindow(find, "pump");
+    ASSERT_TRUE(driver->waitFor([&] { return driver->selectedRow() == 2; }, 5s))
+        << driver->selectedRow();
+    EXPECT_FALSE(covers(main.List->RowOnScreen(2))) << "the row found shows";
+    const ScreenRect frame = driver->findWindowFrame(find);
+    EXPECT_GT(frame.right, frame.left) << "Find stays open";
 }
 
 TEST_F(FindScenario, GoToTakesARowsOwnNumberAndSaysWhereNumbersRun) {
@@ -338,6 +423,133 @@ TEST_F(LongWorkScenario, AFitShowsProgressAndAStoppedFitLeavesEveryWidthAsItWas)
     EXPECT_FALSE(BusyWork::Running());
     EXPECT_TRUE(driver->messages().empty()) << "a stopped fit says nothing";
     (void)main;
+}
+
+/// A log of sensors named after their numbers ("s1", "s2", ...), which grows as a device writes
+/// it.
+class FollowScenario : public WindowScenario {
+protected:
+    /// The names of `rows` sensors from `first`.
+    static std::vector<std::string> sensors(int first, int rows) {
+        std::vector<std::string> names;
+        for (int row = first; row < first + rows; ++row) {
+            // Appended rather than "s" + the number, which GCC 12 at -O3 wrongly warns of.
+            std::string name = "s";
+            name += std::to_string(row);
+            names.push_back(name);
+        }
+        return names;
+    }
+
+    /// The records of `rows` sensors from `first`.
+    static Bytes records(int first, int rows) {
+        LogBytes log;
+        for (const std::string& name : sensors(first, rows))
+            log.raw({0xFF}).text(0x01, name);
+        return log.bytes();
+    }
+
+    /// Appends `bytes` to the log, as the device writing it does.
+    void append(const Bytes& bytes) const {
+        std::ofstream log(dir.file("device.log"), std::ios::binary | std::ios::app);
+        log.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+    }
+
+    /// Waits until the list shows `rows` rows, as a look at the followed log brings them.
+    bool waitForRows(int rows) {
+        return driver->waitFor([&] { return driver->rowCount() == rows; }, 5s);
+    }
+};
+
+TEST_F(FollowScenario, FollowingTakesTheRowsAsTheyComeAndF5ReadsAgainKeepingTheSelection) {
+    writeLog(sensors(1, 5));
+    TMainForm& main = showForm();
+    driver->press(keysOf(ListCommand::Follow));
+    ASSERT_TRUE(driver->waitFor([&] { return main.State().following; }, 5s));
+    EXPECT_EQ(driver->caption(), kTitle + " [following]");
+    driver->press("End");
+    ASSERT_EQ(driver->selectedRow(), 4);
+    // A record cut in the middle of its field: the row comes, and gains its cell later.
+    const Bytes next = records(6, 2);
+    append(Bytes(next.begin(), next.end() - 2));
+    ASSERT_TRUE(waitForRows(7));
+    EXPECT_EQ(driver->selectedRow(), 6) << "the selection went on to the new last row";
+    EXPECT_EQ(driver->cellText(5, 1), "s6");
+    EXPECT_EQ(driver->cellText(6, 1), "") << "its field is not there whole yet";
+    append(Bytes(next.end() - 2, next.end()));
+    EXPECT_TRUE(driver->waitFor([&] { return driver->cellText(6, 1) == "s7"; }, 5s));
+
+    // Off: the table stays as it is however the log grows, until F5 reads it again.
+    driver->press(keysOf(ListCommand::Follow));
+    ASSERT_TRUE(driver->waitFor([&] { return !main.State().following; }, 5s));
+    EXPECT_EQ(driver->caption(), kTitle);
+    append(records(8, 1));
+    (void)driver->waitFor([] { return false; }, 2 * LiveLog::kFollowInterval);
+    EXPECT_EQ(driver->rowCount(), 7);
+    driver->press("Home");
+    driver->press(keysOf(ListCommand::Reload));
+    EXPECT_TRUE(waitForRows(8));
+    EXPECT_EQ(driver->selectedRow(), 0) << "the selected row stays";
+    EXPECT_TRUE(driver->messages().empty());
+}
+
+TEST_F(FollowScenario, FollowingKeepsTheNewLastRowInSightUnlessTheUserLooksElsewhere) {
+    writeLog(sensors(1, 50));
+    TMainForm& main = showForm();
+    const auto inSight = [&](int row) {
+        const int top = main.List->Scrolled().topRow;
+        return top <= row && row < top + main.List->RowsOnScreen();
+    };
+    driver->press("End");
+    driver->press(keysOf(ListCommand::Follow));
+    ASSERT_TRUE(driver->waitFor([&] { return main.State().following; }, 5s));
+    ASSERT_FALSE(inSight(79)) << "the window must be shorter than the log will be";
+    append(records(51, 30));
+    ASSERT_TRUE(waitForRows(80));
+    driver->processEvents();
+    EXPECT_EQ(driver->selectedRow(), 79);
+    EXPECT_TRUE(inSight(79)) << "the new last row shows, as a tail of the log does";
+    driver->press(keysOf(ListCommand::Copy));
+    EXPECT_EQ(driver->clipboardText(), "80\ts80" + driver->lineEnd());
+
+    // Scrolled away from the last row: the selection goes on, the view stays.
+    main.List->ScrollTo({0, 0});
+    append(records(81, 5));
+    ASSERT_TRUE(waitForRows(85));
+    driver->processEvents();
+    EXPECT_EQ(driver->selectedRow(), 84);
+    EXPECT_EQ(main.List->Scrolled().topRow, 0);
+
+    // Another row selected: nothing moves.
+    driver->press("End");
+    driver->press("Up");
+    ASSERT_TRUE(driver->waitFor([&] { return driver->selectedRow() == 83; }, 5s));
+    const int top = main.List->Scrolled().topRow;
+    append(records(86, 5));
+    ASSERT_TRUE(waitForRows(90));
+    driver->processEvents();
+    EXPECT_EQ(driver->selectedRow(), 83);
+    EXPECT_EQ(main.List->Scrolled().topRow, top);
+    EXPECT_TRUE(driver->messages().empty());
+}
+
+TEST_F(FollowScenario, ADefinitionDroppedOnTheWindowOpensFreshInItsOwnFolder) {
+    writeLog(sensors(1, 5));
+    TempDir other;
+    other.write("dropped.def", definitionText("dropped.log", 2, 'Q', 'L', 0xFF, {"Name (s01)"}));
+    Bytes log{'Q', 'L'};
+    const Bytes body = records(7, 3);
+    log.insert(log.end(), body.begin(), body.end());
+    other.write("dropped.log", log);
+    TMainForm& main = showForm();
+    main.List->SelectRow(1, -1);
+    driver->drop(other.file("dropped.def"));
+    EXPECT_TRUE(waitForRows(3));
+    EXPECT_EQ(driver->cellText(0, 1), "s7");
+    EXPECT_EQ(driver->selectedRow(), -1) << "a row of the table before is none of this";
+    EXPECT_EQ(std::filesystem::current_path(), other.path());
+    EXPECT_TRUE(driver->messages().empty());
 }
 
 // ---------------------------------------------------------------------------------------------
