@@ -59,10 +59,10 @@ std::pair<Qt::Key, Qt::KeyboardModifiers> qtKey(std::string_view keys) {
         }
     }
     static const std::pair<std::string_view, Qt::Key> named[] = {
-        {"Home", Qt::Key_Home}, {"End", Qt::Key_End},    {"Down", Qt::Key_Down},
-        {"Up", Qt::Key_Up},     {"Esc", Qt::Key_Escape}, {"Enter", Qt::Key_Return},
-        {"F2", Qt::Key_F2},     {"F3", Qt::Key_F3},      {"F5", Qt::Key_F5},
-        {"F10", Qt::Key_F10},   {"Ins", Qt::Key_Insert}, {"Plus", Qt::Key_Plus},
+        {"Home", Qt::Key_Home}, {"End", Qt::Key_End},     {"Down", Qt::Key_Down},
+        {"Up", Qt::Key_Up},     {"Esc", Qt::Key_Escape},  {"Enter", Qt::Key_Return},
+        {"F2", Qt::Key_F2},     {"F3", Qt::Key_F3},       {"F5", Qt::Key_F5},
+        {"F10", Qt::Key_F10},   {"Ins", Qt::Key_Insert},  {"Plus", Qt::Key_Plus},
         {"Left", Qt::Key_Left}, {"Right", Qt::Key_Right},
     };
     for (const auto& [name, key] : named) {

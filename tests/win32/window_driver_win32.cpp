@@ -43,11 +43,10 @@ std::pair<WORD, std::vector<WORD>> virtualKey(std::string_view keys) {
         }
     }
     static const std::pair<std::string_view, WORD> named[] = {
-        {"Home", VK_HOME},     {"End", VK_END},      {"Down", VK_DOWN}, {"Up", VK_UP},
-        {"Esc", VK_ESCAPE},    {"Enter", VK_RETURN}, {"F2", VK_F2},     {"F3", VK_F3},
-        {"F5", VK_F5},         {"F10", VK_F10},      {"Num+", VK_ADD},  {"Ins", VK_INSERT},
-        {"Plus", VK_OEM_PLUS},  {"Left", VK_LEFT},
-        {"Right", VK_RIGHT},
+        {"Home", VK_HOME},     {"End", VK_END},      {"Down", VK_DOWN},   {"Up", VK_UP},
+        {"Esc", VK_ESCAPE},    {"Enter", VK_RETURN}, {"F2", VK_F2},       {"F3", VK_F3},
+        {"F5", VK_F5},         {"F10", VK_F10},      {"Num+", VK_ADD},    {"Ins", VK_INSERT},
+        {"Plus", VK_OEM_PLUS}, {"Left", VK_LEFT},    {"Right", VK_RIGHT},
     };
     for (const auto& [name, key] : named) {
         if (keys == name) return {key, modifiers};
