@@ -246,6 +246,8 @@ std::optional<FilterRequest> AskFilter(TForm& owner, const std::vector<std::stri
     layout->addWidget(matchCase);
     layout->addWidget(invert);
     layout->addWidget(buttons);
+    // The box holds the keyboard first, as it did before the choice came above it.
+    box->setFocus();
     const backend::ModalDialogScope shown;
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return taken;

@@ -177,7 +177,10 @@ INT_PTR CALLBACK filterProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
         CheckDlgButton(dialog, kFilterMatchCase, state.request.matchCase ? BST_CHECKED : 0);
         CheckDlgButton(dialog, kFilterInvert, state.request.invert ? BST_CHECKED : 0);
         updateFilterDialog(dialog);
-        return TRUE;
+        // The box holds the keyboard first, its text selected, not the choice above it.
+        SendMessageW(dialog, WM_NEXTDLGCTL,
+                     reinterpret_cast<WPARAM>(GetDlgItem(dialog, kFilterText)), TRUE);
+        return FALSE;
     }
     if (message != WM_COMMAND) return FALSE;
     auto& state = *reinterpret_cast<FilterState*>(GetWindowLongPtrW(dialog, DWLP_USER));
