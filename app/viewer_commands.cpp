@@ -1,6 +1,7 @@
 #include "app/viewer_commands.h"
 
 #include "app/busy_work.h"
+#include "app/chart_window.h"
 #include "app/live_log.h"
 #include "app/main_form.h"
 #include "platform/application.h"
@@ -65,6 +66,9 @@ void ViewerCommands::run(ListCommand command) {
     case ListCommand::Follow:
         form_.Live().toggleFollowing();
         break;
+    case ListCommand::Chart:
+        form_.Chart().open();
+        break;
     default:
         break;
     }
@@ -84,6 +88,8 @@ ListCommandState ViewerCommands::state(ListCommand command) const {
     }
     case ListCommand::Follow:
         return {form_.Live().canFollow(), form_.Live().following()};
+    case ListCommand::Chart:
+        return {form_.Chart().canOpen(), std::nullopt};
     default:
         return {};
     }
@@ -227,6 +233,7 @@ void ViewerCommands::filterBy(const FilterRequest& request, FilterSettings setti
     // A row the filter hides leaves nothing selected: the list would otherwise keep the place
     // of a row it no longer shows.
     form_.List->SelectRow(model.shownRow(tableRow), -1);
+    form_.Chart().shownRowsChanged();
 }
 
 void ViewerCommands::removeFilter() {
@@ -238,6 +245,7 @@ void ViewerCommands::removeFilter() {
     state.filter.reset();
     form_.SetState(state);
     if (tableRow >= 0) form_.List->SelectRow(tableRow, -1);
+    form_.Chart().shownRowsChanged();
 }
 
 void ViewerCommands::filterRanOutOfMemory() {

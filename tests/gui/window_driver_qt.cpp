@@ -9,9 +9,11 @@
 #include "platform/qt/form_window.h"
 #include "platform/qt/list_model_adapter.h"
 #include "platform/qt/list_window.h"
+#include "platform/qt/painted_window.h"
 #include "viewer_probe.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -60,10 +62,11 @@ std::pair<Qt::Key, Qt::KeyboardModifiers> qtKey(std::string_view keys) {
         }
     }
     static const std::pair<std::string_view, Qt::Key> named[] = {
-        {"Home", Qt::Key_Home}, {"End", Qt::Key_End},    {"Down", Qt::Key_Down},
-        {"Up", Qt::Key_Up},     {"Esc", Qt::Key_Escape}, {"Enter", Qt::Key_Return},
-        {"F2", Qt::Key_F2},     {"F3", Qt::Key_F3},      {"F5", Qt::Key_F5},
-        {"F10", Qt::Key_F10},   {"Ins", Qt::Key_Insert}, {"Plus", Qt::Key_Plus},
+        {"Home", Qt::Key_Home}, {"End", Qt::Key_End},     {"Down", Qt::Key_Down},
+        {"Up", Qt::Key_Up},     {"Esc", Qt::Key_Escape},  {"Enter", Qt::Key_Return},
+        {"F2", Qt::Key_F2},     {"F3", Qt::Key_F3},       {"F5", Qt::Key_F5},
+        {"F10", Qt::Key_F10},   {"Ins", Qt::Key_Insert},  {"Plus", Qt::Key_Plus},
+        {"Left", Qt::Key_Left}, {"Right", Qt::Key_Right},
     };
     for (const auto& [name, key] : named) {
         if (keys == name) return {key, modifiers};
@@ -248,6 +251,23 @@ public:
                 return progress->windowTitle().toStdString();
         }
         return {};
+    }
+
+    void paint(TPaintedWindow& window) override {
+        window.Window().repaint();
+        QApplication::processEvents();
+    }
+
+    void clickIn(TPaintedWindow& window, PixelPoint at) override {
+        QTest::mouseClick(&window.Window(), Qt::LeftButton, {}, QPoint(at.x, at.y));
+        QApplication::processEvents();
+    }
+
+    std::pair<std::string, std::string> accessibleText(TPaintedWindow& window) override {
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(&window.Window());
+        if (reader == nullptr) return {};
+        return {reader->text(QAccessible::Name).toStdString(),
+                reader->text(QAccessible::Description).toStdString()};
     }
 
 private:

@@ -8,10 +8,13 @@
 #include "platform/win32/find_window.h"
 #include "platform/win32/form_window.h"
 #include "platform/win32/list_window.h"
+#include "platform/win32/painted_window.h"
 #include "platform/win32/text.h"
 #include "tests/win32/window_test_support.h"
 
 #include <gtest/gtest.h>
+
+#include <oleacc.h>
 
 #include <algorithm>
 #include <atomic>
@@ -42,10 +45,10 @@ std::pair<WORD, std::vector<WORD>> virtualKey(std::string_view keys) {
         }
     }
     static const std::pair<std::string_view, WORD> named[] = {
-        {"Home", VK_HOME},     {"End", VK_END},      {"Down", VK_DOWN}, {"Up", VK_UP},
-        {"Esc", VK_ESCAPE},    {"Enter", VK_RETURN}, {"F2", VK_F2},     {"F3", VK_F3},
-        {"F5", VK_F5},         {"F10", VK_F10},      {"Num+", VK_ADD},  {"Ins", VK_INSERT},
-        {"Plus", VK_OEM_PLUS},
+        {"Home", VK_HOME},     {"End", VK_END},      {"Down", VK_DOWN},   {"Up", VK_UP},
+        {"Esc", VK_ESCAPE},    {"Enter", VK_RETURN}, {"F2", VK_F2},       {"F3", VK_F3},
+        {"F5", VK_F5},         {"F10", VK_F10},      {"Num+", VK_ADD},    {"Ins", VK_INSERT},
+        {"Plus", VK_OEM_PLUS}, {"Left", VK_LEFT},    {"Right", VK_RIGHT},
     };
     for (const auto& [name, key] : named) {
         if (keys == name) return {key, modifiers};
@@ -273,6 +276,52 @@ public:
         HWND progress = nullptr;
         EnumThreadWindows(GetCurrentThreadId(), findProgress, reinterpret_cast<LPARAM>(&progress));
         return progress != nullptr ? utf8(windowText(progress)) : std::string();
+    }
+
+    void paint(TPaintedWindow& window) override {
+        InvalidateRect(window.Window().handle(), nullptr, FALSE);
+        UpdateWindow(window.Window().handle());
+        pumpMessages();
+    }
+
+    void clickIn(TPaintedWindow& window, PixelPoint at) override {
+        const HWND handle = window.Window().handle();
+        const LPARAM where = MAKELPARAM(at.x, at.y);
+        SendMessageW(handle, WM_LBUTTONDOWN, MK_LBUTTON, where);
+        SendMessageW(handle, WM_LBUTTONUP, 0, where);
+        pumpMessages();
+    }
+
+    std::pair<std::string, std::string> accessibleText(TPaintedWindow& window) override {
+        // As a screen reader asks: the window's object through the system, its name and
+        // description read back.
+        CoInitialize(nullptr);
+        IAccessible* object = nullptr;
+        if (FAILED(AccessibleObjectFromWindow(window.Window().handle(), OBJID_CLIENT,
+                                              __uuidof(IAccessible),
+                                              reinterpret_cast<void**>(&object))) ||
+            object == nullptr) {
+            ADD_FAILURE() << "no accessible object";
+            return {};
+        }
+        VARIANT self;
+        VariantInit(&self);
+        self.vt = VT_I4;
+        self.lVal = CHILDID_SELF;
+        const auto read = [](HRESULT result, BSTR text) {
+            std::string read;
+            if (SUCCEEDED(result) && text != nullptr)
+                read = utf8(std::wstring(text, SysStringLen(text)));
+            SysFreeString(text);
+            return read;
+        };
+        BSTR name = nullptr;
+        BSTR description = nullptr;
+        const HRESULT named = object->get_accName(self, &name);
+        const HRESULT described = object->get_accDescription(self, &description);
+        std::pair<std::string, std::string> texts{read(named, name), read(described, description)};
+        object->Release();
+        return texts;
     }
 
 private:

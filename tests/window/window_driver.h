@@ -4,11 +4,14 @@
 // each window system's test program adds a driver that gives the user's input as that system
 // brings it and reads back what its windows show.
 
+#include "platform/painter.h"
+
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quillet {
@@ -16,6 +19,7 @@ struct ScreenRect;
 enum class ListCommand;
 class TFindWindow;
 class TMainForm;
+class TPaintedWindow;
 } // namespace quillet
 
 namespace quillet::test {
@@ -111,6 +115,14 @@ public:
     [[nodiscard]] virtual std::string lineEnd() const = 0;
     /// The progress window's caption, or "" when none shows.
     [[nodiscard]] virtual std::string progressCaption() = 0;
+
+    /// Paints `window` now, as the window system does when it shows it.
+    virtual void paint(TPaintedWindow& window) = 0;
+    /// Clicks the left button at `at` in `window`'s client area, as the mouse does.
+    virtual void clickIn(TPaintedWindow& window, PixelPoint at) = 0;
+    /// What a screen reader reads of `window`: its accessible name and description.
+    [[nodiscard]] virtual std::pair<std::string, std::string>
+    accessibleText(TPaintedWindow& window) = 0;
 };
 
 /// The driver of the window system this test program runs on.
