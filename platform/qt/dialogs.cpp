@@ -180,8 +180,6 @@ std::optional<FilterRequest> AskFilter(TForm& owner, const std::vector<std::stri
     box->setCurrentIndex(-1);
     box->setEditText(fromUtf8(last.text));
     box->lineEdit()->selectAll();
-    // Typing goes to the text, whichever kind of filter is chosen above it, and replaces it.
-    box->setFocus();
     auto* error = new QLabel(&dialog);
     error->setWordWrap(true);
     error->setObjectName("filterError");
@@ -248,6 +246,8 @@ std::optional<FilterRequest> AskFilter(TForm& owner, const std::vector<std::stri
     layout->addWidget(matchCase);
     layout->addWidget(invert);
     layout->addWidget(buttons);
+    // The box holds the keyboard first, as it did before the choice came above it.
+    box->setFocus();
     const backend::ModalDialogScope shown;
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return taken;

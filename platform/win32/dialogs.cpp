@@ -177,9 +177,9 @@ INT_PTR CALLBACK filterProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
         CheckDlgButton(dialog, kFilterMatchCase, state.request.matchCase ? BST_CHECKED : 0);
         CheckDlgButton(dialog, kFilterInvert, state.request.invert ? BST_CHECKED : 0);
         updateFilterDialog(dialog);
-        // Typing goes to the text, whichever kind of filter is chosen above it, and replaces it.
-        SetFocus(GetDlgItem(dialog, kFilterText));
-        SendDlgItemMessageW(dialog, kFilterText, CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
+        // The box holds the keyboard first, its text selected, not the choice above it.
+        SendMessageW(dialog, WM_NEXTDLGCTL,
+                     reinterpret_cast<WPARAM>(GetDlgItem(dialog, kFilterText)), TRUE);
         return FALSE;
     }
     if (message != WM_COMMAND) return FALSE;
