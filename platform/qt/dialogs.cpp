@@ -180,6 +180,8 @@ std::optional<FilterRequest> AskFilter(TForm& owner, const std::vector<std::stri
     box->setCurrentIndex(-1);
     box->setEditText(fromUtf8(last.text));
     box->lineEdit()->selectAll();
+    // Typing goes to the text, whichever kind of filter is chosen above it, and replaces it.
+    box->setFocus();
     auto* error = new QLabel(&dialog);
     error->setWordWrap(true);
     error->setObjectName("filterError");

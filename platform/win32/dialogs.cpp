@@ -177,7 +177,10 @@ INT_PTR CALLBACK filterProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
         CheckDlgButton(dialog, kFilterMatchCase, state.request.matchCase ? BST_CHECKED : 0);
         CheckDlgButton(dialog, kFilterInvert, state.request.invert ? BST_CHECKED : 0);
         updateFilterDialog(dialog);
-        return TRUE;
+        // Typing goes to the text, whichever kind of filter is chosen above it, and replaces it.
+        SetFocus(GetDlgItem(dialog, kFilterText));
+        SendDlgItemMessageW(dialog, kFilterText, CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
+        return FALSE;
     }
     if (message != WM_COMMAND) return FALSE;
     auto& state = *reinterpret_cast<FilterState*>(GetWindowLongPtrW(dialog, DWLP_USER));
