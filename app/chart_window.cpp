@@ -140,9 +140,24 @@ void ChartWindow::act(const chart::ChartAction& action) {
         if (shown >= 0) form_.List->SelectRow(shown, -1);
     }
     if (action.copy) window_->CopyToClipboard(*action.copy);
+    if (action.filter) {
+        filterToRange(*action.filter);
+        return;
+    }
     if (action.rechart) build(*action.rechart);
     if (action.accessibleChanged) showTexts();
     if (action.repaint) window_->Invalidate();
+}
+
+void ChartWindow::filterToRange(const std::string& range) {
+    FilterRequest request{range, -1, false, false, true};
+    // The rows charted are the ones a condition keeps now: the range narrows them. A text the
+    // rows hold is no condition to join, and gives way to the range.
+    const std::optional<FilterRequest>& last = form_.Commands().lastFilter();
+    if (!form_.Model().showsAllRows() && last && last->condition && !last->invert)
+        request.text = "(" + last->text + ") and " + range;
+    // The chart is built anew over the rows the filter shows, its view kept.
+    form_.Commands().applyFilter(request);
 }
 
 void ChartWindow::tableGoing() {

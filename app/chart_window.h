@@ -49,6 +49,9 @@ private:
     /// stopped it, the chart shown staying as it was.
     bool build(const chart::ChartChoice& choice);
     void act(const chart::ChartAction& action);
+    /// Filters the table to the rows of `range` (a condition), within the condition that
+    /// filters it now, if one does.
+    void filterToRange(const std::string& range);
     void showTexts();
     void makeWindow();
 

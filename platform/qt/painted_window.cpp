@@ -182,6 +182,7 @@ void TPaintedWindow::Show() {
     window_->show();
     window_->raise();
     window_->activateWindow();
+    window_->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void TPaintedWindow::Hide() {

@@ -724,6 +724,7 @@ TEST_F(ChartScenario, F5ChartsTheLogAnewAndAnotherDefinitionClosesTheChart) {
     TMainForm& main = showForm();
     driver->press(keysOf(ListCommand::Chart));
     ASSERT_TRUE(main.Chart().isOpen());
+    driver->paint(*main.Chart().window()); // shown, with the keyboard
     // The log gained a row; F5, pressed in the chart, reads it and charts it.
     writeReadings({10, 50, 20, -1, 40, 30, 99});
     driver->press(keysOf(ListCommand::Reload));
@@ -736,6 +737,29 @@ TEST_F(ChartScenario, F5ChartsTheLogAnewAndAnotherDefinitionClosesTheChart) {
     ASSERT_TRUE(main.Live().openDefinition((dir.path() / "scenario.def").string()));
     EXPECT_FALSE(main.Chart().isOpen());
     EXPECT_FALSE(main.Chart().window()->Visible());
+    EXPECT_TRUE(driver->messages().empty());
+}
+
+TEST_F(ChartScenario, FilterToThisRangeFiltersTheTableToTheRowsShown) {
+    TMainForm& main = showForm();
+    driver->press(keysOf(ListCommand::Chart));
+    ASSERT_TRUE(main.Chart().isOpen());
+    driver->paint(*main.Chart().window()); // shown, with the keyboard
+    // Rows 2 to 5 in view, the edges between rows.
+    main.Chart().view()->setRange(1.6, 5.4);
+    driver->press("Ctrl+L");
+    EXPECT_EQ(driver->caption(), kTitle + " [row between 2 and 5: 4 of 6 rows]");
+    ASSERT_TRUE(main.Chart().isOpen());
+    EXPECT_EQ(main.Chart().view()->summary(),
+              "Reading (n05): 3 values, minimum 20 (row 3), maximum 50 (row 2), mean 36.67, from 2 "
+              "to 5");
+    // Within a condition that filters already, the range narrows it.
+    main.Chart().view()->setRange(2.5, 5.5);
+    driver->press("Ctrl+L");
+    ASSERT_TRUE(main.Commands().lastFilter().has_value());
+    EXPECT_EQ(main.Commands().lastFilter()->text, "(row between 2 and 5) and row between 3 and 5");
+    EXPECT_EQ(driver->rowCount(), 3);
+    EXPECT_EQ(driver->cellText(0, 0), "3");
     EXPECT_TRUE(driver->messages().empty());
 }
 
