@@ -1,5 +1,6 @@
 #include "failing_allocations.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <malloc.h>
 #include <new>
@@ -8,17 +9,20 @@ namespace quillet::test {
 
 namespace {
 
-bool counting = false;
-std::uint64_t counted = 0;
-std::uint64_t runOutAt = 0;
-std::size_t runOutAtSize = 0;
-bool exhausted = false;
-bool refusing = false;
-/// Bytes allocated and not yet freed, counted by the room each block really takes, so that a
-/// freed block makes exactly its room available again.
-std::int64_t inUse = 0;
+// Only the thread that started counting is counted and made to run out: the window system's own
+// threads (painting, input) allocate at moments of their own, and one of them failing in code
+// that cannot throw would end the test wherever it was, as happened under the sanitizers.
+thread_local bool counting = false;
+thread_local std::uint64_t counted = 0;
+thread_local std::uint64_t runOutAt = 0;
+thread_local std::size_t runOutAtSize = 0;
+thread_local bool exhausted = false;
+thread_local bool refusing = false;
+/// Bytes allocated and not yet freed by any thread, counted by the room each block really takes,
+/// so that a freed block makes exactly its room available again.
+std::atomic<std::int64_t> inUse = 0;
 /// Once the memory ran out, what may be in use.
-std::int64_t bound = 0;
+thread_local std::int64_t bound = 0;
 
 std::int64_t roomOf(void* block) {
 #ifdef _WIN32
@@ -32,20 +36,22 @@ void* allocate(std::size_t size) {
     if (counting) {
         if (++counted == runOutAt || (runOutAtSize > 0 && size >= runOutAtSize && !exhausted)) {
             exhausted = true;
-            bound = inUse;
+            bound = inUse.load(std::memory_order_relaxed);
         }
-        if (refusing || (exhausted && inUse + static_cast<std::int64_t>(size) > bound))
+        if (refusing ||
+            (exhausted &&
+             inUse.load(std::memory_order_relaxed) + static_cast<std::int64_t>(size) > bound))
             throw std::bad_alloc();
     }
     void* block = std::malloc(size == 0 ? 1 : size);
     if (block == nullptr) throw std::bad_alloc();
-    inUse += roomOf(block);
+    inUse.fetch_add(roomOf(block), std::memory_order_relaxed);
     return block;
 }
 
 void release(void* block) {
     if (block == nullptr) return;
-    inUse -= roomOf(block);
+    inUse.fetch_sub(roomOf(block), std::memory_order_relaxed);
     std::free(block);
 }
 

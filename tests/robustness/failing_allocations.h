@@ -6,9 +6,10 @@
 namespace quillet::test {
 
 /// The allocations of a program that links failing_allocations.cpp, which replaces the global
-/// operator new for the whole executable: counted between start and stop, and able to make the
-/// memory run out at one of them. Once it has run out, an allocation succeeds only in room that
-/// was freed since, as when a process reaches its address-space limit.
+/// operator new for the whole executable: those of the thread that calls start, counted between
+/// start and stop, and able to make the memory run out at one of them. Once it has run out, an
+/// allocation succeeds only in room that was freed since, as when a process reaches its
+/// address-space limit.
 class Allocations {
 public:
     /// Counts from here; with `runOutAt` of 1 or more, the memory runs out at that allocation.
