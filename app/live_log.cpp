@@ -1,6 +1,7 @@
 #include "app/live_log.h"
 
 #include "app/busy_work.h"
+#include "app/chart_window.h"
 #include "app/main_form.h"
 #include "app/start_up.h"
 #include "app/viewer_commands.h"
@@ -200,6 +201,7 @@ bool LiveLog::show(const FollowUpdate& update, const Place& before) {
         const auto filterStarted = Clock::now();
         try {
             model.tableGrew(update.firstNewRow, update.firstNewColumn, update.lastRowChanged);
+            form_.Chart().rowsGrew();
         } catch (const std::bad_alloc&) {
             // Only a filter's list of the rows it keeps can grow here; the rows are read.
             form_.Commands().filterRanOutOfMemory();
@@ -336,8 +338,10 @@ bool LiveLog::load(const std::string& definitionPath, bool keepPlace, bool quiet
     if (!result) return false;
     std::optional<ReloadPlace> place;
     if (keepPlace) place = takePlace(fresh);
+    form_.Chart().tableGoing();
     showTable(std::move(fresh), definitionPath, *result);
     if (place) restorePlace(*place);
+    form_.Chart().tableReplaced(keepPlace);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "app/main_form.h"
 
 #include "app/busy_work.h"
+#include "app/chart_window.h"
 #include "app/live_log.h"
 #include "app/viewer_commands.h"
 #include "app/window_load_host.h"
@@ -22,6 +23,7 @@ TMainForm::TMainForm() : TForm("TMainForm"), List(FindListView("List")) {
     List->SetModel(&model_);
     commands_ = std::make_unique<ViewerCommands>(*this);
     live_ = std::make_unique<LiveLog>(*this);
+    chart_ = std::make_unique<ChartWindow>(*this);
     // The input hold keeps the user's input from these while long work runs; what reaches them
     // by another way (a message sent to the window, a box's own loop) is refused all the same.
     List->OnCommand = [this](ListCommand command) {

@@ -11,6 +11,7 @@
 
 namespace quillet {
 
+class ChartWindow;
 class LiveLog;
 class TListView;
 class ViewerCommands;
@@ -38,6 +39,8 @@ public:
     [[nodiscard]] ViewerCommands& Commands() { return *commands_; }
     /// Following the log, reloading it and opening another.
     [[nodiscard]] LiveLog& Live() { return *live_; }
+    /// The chart of the table's number columns, in a window of its own.
+    [[nodiscard]] ChartWindow& Chart() { return *chart_; }
 
 private:
     /// Lets go of what the window, which outlives this part of the form, would call or show:
@@ -48,6 +51,7 @@ private:
     TableState state_;
     std::unique_ptr<ViewerCommands> commands_;
     std::unique_ptr<LiveLog> live_;
+    std::unique_ptr<ChartWindow> chart_;
 };
 
 /// How long the load runs before a progress window shows: half a second, or less in tests.

@@ -1,6 +1,7 @@
 #include "app/viewer_commands.h"
 
 #include "app/busy_work.h"
+#include "app/chart_window.h"
 #include "app/live_log.h"
 #include "app/main_form.h"
 #include "platform/application.h"
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <new>
+#include <variant>
 
 namespace quillet {
 
@@ -47,16 +49,7 @@ void ViewerCommands::run(ListCommand command) {
         goToRow();
         break;
     case ListCommand::Filter:
-        if (const auto request = AskFilter(
-                form_,
-                [&] {
-                    std::vector<std::string> captions;
-                    for (int column = 0; column < form_.Model().columnCount(); ++column)
-                        captions.push_back(form_.Model().columnCaption(column));
-                    return captions;
-                }(),
-                lastFilter_.value_or(FilterRequest{})))
-            applyFilter(*request);
+        askFilter();
         break;
     case ListCommand::ToggleFilter:
         if (!form_.Model().showsAllRows())
@@ -72,6 +65,9 @@ void ViewerCommands::run(ListCommand command) {
         break;
     case ListCommand::Follow:
         form_.Live().toggleFollowing();
+        break;
+    case ListCommand::Chart:
+        form_.Chart().open();
         break;
     default:
         break;
@@ -92,6 +88,8 @@ ListCommandState ViewerCommands::state(ListCommand command) const {
     }
     case ListCommand::Follow:
         return {form_.Live().canFollow(), form_.Live().following()};
+    case ListCommand::Chart:
+        return {form_.Chart().canOpen(), std::nullopt};
     default:
         return {};
     }
@@ -158,8 +156,52 @@ void ViewerCommands::goToRow() {
     if (number) form_.List->SelectRow(model.goTo(*number).row, -1);
 }
 
+void ViewerCommands::askFilter() {
+    form_.Live().checkLog();
+    std::vector<std::string> captions;
+    for (int column = 0; column < form_.Model().columnCount(); ++column)
+        captions.push_back(form_.Model().columnCaption(column));
+    // A condition is bound to the columns the table has now; one that does not fit them keeps
+    // the dialog open with what is wrong, and nothing is filtered.
+    std::optional<FilterSettings> settings;
+    const std::optional<FilterRequest> request =
+        AskFilter(form_, captions, lastFilter_.value_or(FilterRequest{}), recentFilters_,
+                  [&](const FilterRequest& asked) -> std::optional<FilterRefusal> {
+                      std::variant<FilterSettings, ConditionError> made = filterSettings(asked);
+                      if (const auto* error = std::get_if<ConditionError>(&made))
+                          return FilterRefusal{error->message, error->at - 1, error->length};
+                      settings = std::get<FilterSettings>(std::move(made));
+                      return std::nullopt;
+                  });
+    if (request && settings) filterBy(*request, std::move(*settings));
+}
+
+std::variant<FilterSettings, ConditionError>
+ViewerCommands::filterSettings(const FilterRequest& request) const {
+    FilterSettings settings;
+    settings.invert = request.invert;
+    if (!request.condition) {
+        settings.text = RowQuery{request.text, request.matchCase, request.column};
+        return settings;
+    }
+    BoundCondition bound = conditionTest(form_.Model().table(), request.text, request.matchCase);
+    if (auto* error = std::get_if<ConditionError>(&bound)) return std::move(*error);
+    settings.condition = std::get<std::shared_ptr<const RowTest>>(std::move(bound));
+    return settings;
+}
+
 void ViewerCommands::applyFilter(const FilterRequest& request) {
     form_.Live().checkLog();
+    std::variant<FilterSettings, ConditionError> settings = filterSettings(request);
+    if (const auto* error = std::get_if<ConditionError>(&settings)) {
+        // A condition given again over a table whose columns changed: it filters nothing.
+        tell(error->message);
+        return;
+    }
+    filterBy(request, std::get<FilterSettings>(std::move(settings)));
+}
+
+void ViewerCommands::filterBy(const FilterRequest& request, FilterSettings settings) {
     LogListModel& model = form_.Model();
     // The selected row stays selected where the filter still shows it.
     const int selected = form_.List->SelectedRow();
@@ -167,19 +209,22 @@ void ViewerCommands::applyFilter(const FilterRequest& request) {
     try {
         BusyWork work("Filtering \u2013 " + request.text, commandProgressDelay,
                       rowsLookedAt(1.0, model.table().rowCount()));
-        const bool filtered =
-            model.filter(RowQuery{request.text, request.matchCase, request.column}, request.invert,
-                         [&](double share) {
-                             return !work.Continue(share, [&] {
-                                 return rowsLookedAt(share, model.table().rowCount());
-                             });
-                         });
+        const bool filtered = model.filter(std::move(settings), [&](double share) {
+            return !work.Continue(share,
+                                  [&] { return rowsLookedAt(share, model.table().rowCount()); });
+        });
         if (!filtered) return; // stopped: what was shown stays
     } catch (const std::bad_alloc&) {
         filterRanOutOfMemory();
         return;
     }
     lastFilter_ = request;
+    // The drop-down's filters: the last ten used, newest first, each once.
+    std::erase_if(recentFilters_, [&](const FilterRequest& used) {
+        return used.text == request.text && used.condition == request.condition;
+    });
+    recentFilters_.insert(recentFilters_.begin(), request);
+    if (recentFilters_.size() > kRecentFilters) recentFilters_.resize(kRecentFilters);
     TableState state = form_.State();
     state.filter = TableState::Filter{
         request.text, model.rowCount(), model.table().rowCount(),
@@ -188,6 +233,7 @@ void ViewerCommands::applyFilter(const FilterRequest& request) {
     // A row the filter hides leaves nothing selected: the list would otherwise keep the place
     // of a row it no longer shows.
     form_.List->SelectRow(model.shownRow(tableRow), -1);
+    form_.Chart().shownRowsChanged();
 }
 
 void ViewerCommands::removeFilter() {
@@ -199,6 +245,7 @@ void ViewerCommands::removeFilter() {
     state.filter.reset();
     form_.SetState(state);
     if (tableRow >= 0) form_.List->SelectRow(tableRow, -1);
+    form_.Chart().shownRowsChanged();
 }
 
 void ViewerCommands::filterRanOutOfMemory() {

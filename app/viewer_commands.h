@@ -1,5 +1,7 @@
 #pragma once
 
+#include "find/condition.h"
+#include "find/row_filter.h"
 #include "find/row_match.h"
 #include "platform/dialogs.h"
 #include "platform/list_commands.h"
@@ -9,6 +11,8 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <variant>
+#include <vector>
 
 namespace quillet {
 
@@ -46,6 +50,11 @@ public:
 
     /// The filter last asked for, on or off.
     [[nodiscard]] const std::optional<FilterRequest>& lastFilter() const { return lastFilter_; }
+    /// The filters used since the program started, newest first, as the Filter dialog's
+    /// drop-down lists them.
+    [[nodiscard]] const std::vector<FilterRequest>& recentFilters() const { return recentFilters_; }
+    /// How many filters the drop-down keeps.
+    static constexpr std::size_t kRecentFilters = 10;
 
     /// The Find window, once it was opened.
     [[nodiscard]] TFindWindow* findWindow() const { return findWindow_.get(); }
@@ -53,6 +62,14 @@ public:
 private:
     void openFind();
     void goToRow();
+    /// Asks for a filter in the Filter dialog and applies it.
+    void askFilter();
+    /// What filtering rows by `request` takes: its text, or its condition bound to the table's
+    /// columns, or why the condition cannot be.
+    [[nodiscard]] std::variant<FilterSettings, ConditionError>
+    filterSettings(const FilterRequest& request) const;
+    /// Shows only the rows `settings` keep, made for `request`, and names the filter.
+    void filterBy(const FilterRequest& request, FilterSettings settings);
     /// Shows `text` in a box under the application's title.
     void tell(const std::string& text) const;
 
@@ -60,6 +77,7 @@ private:
     std::unique_ptr<TFindWindow> findWindow_;
     std::optional<FindRequest> lastFind_;
     std::optional<FilterRequest> lastFilter_;
+    std::vector<FilterRequest> recentFilters_;
 };
 
 } // namespace quillet

@@ -82,8 +82,10 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "${OBJDUMP} could not read ${PROGRAM}: ${objdump_error}")
 endif()
 string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${headers}")
+# OLEACC and OLEAUT32 answer screen readers (the chart window's accessible object); every Windows
+# has them too.
 set(system_dlls KERNEL32.DLL USER32.DLL GDI32.DLL COMCTL32.DLL COMDLG32.DLL SHELL32.DLL MSVCRT.DLL
-  ADVAPI32.DLL)
+  ADVAPI32.DLL OLEACC.DLL OLEAUT32.DLL)
 foreach(import IN LISTS imports)
   string(REPLACE "DLL Name: " "" dll "${import}")
   string(TOUPPER "${dll}" dll)

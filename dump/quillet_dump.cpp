@@ -3,6 +3,7 @@
 #include "dump/definition_check.h"
 #include "dump/follow_output.h"
 #include "export/table_export.h"
+#include "find/condition.h"
 #include "find/row_filter.h"
 #include "load/load_diagnostic.h"
 #include "load/load_host.h"
@@ -166,16 +167,58 @@ std::vector<int> keptRows(const quillet::LogTable& table, const quillet::FilterS
     return rows;
 }
 
-/// What --filter and the options that go with it ask for.
+/// What --filter, --where and the options that go with them ask for.
 struct FilterRequest {
-    std::optional<std::string> text;   ///< --filter
-    std::optional<std::string> column; ///< --column
+    std::optional<std::string> text;      ///< --filter
+    std::optional<std::string> column;    ///< --column
+    std::optional<std::string> condition; ///< --where
     bool matchCase = false;
     bool invert = false;
 
     /// Whether any of the filter's options was given.
-    [[nodiscard]] bool given() const { return text || column || matchCase || invert; }
+    [[nodiscard]] bool given() const { return text || column || condition || matchCase || invert; }
 };
+
+/// What --help says of conditions.
+constexpr const char* kConditionHelp = R"help(Conditions (--where):
+  COLUMN = VALUE, and likewise !=, <, <=, >, >=   by the column's type: numbers as
+                                     numbers, dates as dates, texts by their
+                                     characters, hex bytes byte by byte
+  COLUMN between VALUE and VALUE     both ends included
+  COLUMN in (VALUE, VALUE, ...)      any of them
+  COLUMN contains TEXT               in the text the cell shows
+  COLUMN like PATTERN                the whole text the cell shows: * any run
+                                     of characters, ? one character
+  COLUMN is empty, COLUMN is not empty
+  joined with and, or, not and parentheses; and binds tighter than or.
+  Keywords in any case. A cell without a field has no value: only is empty
+  holds for it.
+COLUMN: a caption's name without its marker (Reading for "Reading (n05)"),
+  where one column has that name; a whole caption in double quotes
+  ("Reading (n05)"); #N, the column numbered N as --check lists them; row,
+  the row's own number. A column named like a keyword is quoted or numbered.
+VALUE: a number as the definition writes numbers (-12, 255, $FF, 0xFF); a
+  date 2024-03-01, or a date and time 2024-03-01 12:00 or 2024-03-01 12:00:00;
+  a text in double quotes ("" for a quote in it); for hex cells, hex bytes in
+  quotes ("01 AB"). A date alone against a date-and-time column stands for its
+  whole day: = and != that day, < before its first second, >= from it on,
+  > after its last second, <= up to it.
+Examples:
+  quillet-dump --where 'Reading > 80'
+  quillet-dump --where 'Logged at between 2024-03-03 10:00 and 2024-03-03 10:05'
+  quillet-dump --where 'Status in (3, 4) and Sensor = "main"'
+  quillet-dump --where 'Logged at = 2024-03-03 and Message is not empty' --format jsonl)help";
+
+/// What standard error says of an error in --where's condition: the message, then the condition
+/// with the characters it is about marked under it.
+std::string conditionErrorText(std::string_view condition, const quillet::ConditionError& error) {
+    std::string text = "quillet-dump: --where: " + error.message + '\n';
+    if (condition.find('\n') != std::string_view::npos) return text;
+    text += "  " + quillet::visibleName(condition) + "\n  ";
+    text.append(static_cast<std::size_t>(error.at - 1), ' ');
+    text.append(static_cast<std::size_t>(std::max(error.length, 1)), '^');
+    return text + '\n';
+}
 
 /// What the command line asks for.
 struct Options {
@@ -193,7 +236,8 @@ struct Options {
 constexpr const char* kUsageLine =
     "usage: quillet-dump [--format csv|json|jsonl] [--encoding shown|bytes] [--bom]\n"
     "                    [--follow]\n"
-    "                    [--filter TEXT [--column COLUMN] [--match-case] [--invert]]\n"
+    "                    [--filter TEXT [--column COLUMN]] [--where CONDITION]\n"
+    "                    [--match-case] [--invert]\n"
     "                    [DEFINITION]\n"
     "       quillet-dump --check [DEFINITION]\n";
 
@@ -205,8 +249,9 @@ std::optional<std::string_view> usageError(const Options& options) {
     // The window's filter cannot be asked for an empty text either: it would keep no row, or
     // with --invert every one, which is no filter.
     if (options.filter.text && options.filter.text->empty()) return "the filter text is empty";
-    if (options.filter.given() && !options.filter.text)
-        return "--column, --match-case and --invert go with --filter only";
+    if (options.filter.column && !options.filter.text) return "--column goes with --filter only";
+    if (options.filter.given() && !options.filter.text && !options.filter.condition)
+        return "--match-case and --invert go with --filter or --where only";
     if (options.byteOrderMark &&
         (options.format != "csv" || options.encoding != quillet::TextEncoding::Shown))
         return "--bom goes with CSV in the shown encoding only";
@@ -273,10 +318,17 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options) {
         "--column", filterColumn,
         "With --filter: look in this column only, named by its caption (the first of that "
         "caption) or its number as --check lists it");
+    std::string condition;
+    auto* whereOption = app.add_option(
+        "--where", condition,
+        "Write only the rows CONDITION holds for, such as 'Reading > 80' (see Conditions "
+        "below); with --filter, the rows that meet both");
     app.add_flag("--match-case", options.filter.matchCase,
-                 "With --filter: letters match in their case only");
+                 "With --filter or --where: letters match in their case only (--where: for =, "
+                 "in, contains and like on texts)");
     app.add_flag("--invert", options.filter.invert,
-                 "With --filter: write the rows that do not hold the text instead");
+                 "With --filter or --where: write the other rows instead");
+    app.footer(kConditionHelp);
     app.add_option("DEFINITION", options.definitionPath, "Definition file")->capture_default_str();
     app.set_version_flag("--version", "quillet-dump " QUILLET_VERSION,
                          "Write the program's name and version and end");
@@ -305,6 +357,15 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options) {
                                0;
     if (filterOption->count() > 0) options.filter.text = filterText;
     if (columnOption->count() > 0) options.filter.column = filterColumn;
+    if (whereOption->count() > 0) {
+        // What is wrong with its words is told before the log is read, or waited for.
+        const quillet::ParsedCondition parsed = quillet::parseCondition(condition);
+        if (const auto* error = std::get_if<quillet::ConditionError>(&parsed)) {
+            std::cerr << conditionErrorText(condition, *error) << kUsageLine;
+            return kUsage;
+        }
+        options.filter.condition = condition;
+    }
     if (const std::optional<std::string_view> error = usageError(options)) {
         std::cerr << "quillet-dump: " << *error << '\n' << kUsageLine;
         return kUsage;
@@ -340,14 +401,28 @@ std::string loadFailureText(const quillet::LoadResult& result, const DumpHost& h
     return host.message + '\n' + quillet::visibleName(result.diagnostic.text()) + '\n';
 }
 
-/// The filter --filter asks for of `table`, or none; `unknownColumn` when --column names no
-/// column of it, which it says, listing the columns.
+/// The filter --filter and --where ask for of `table`, or none; `unusable` when --column names
+/// no column of it, or the condition does not fit its columns, which it says.
 struct ChosenFilter {
     std::optional<quillet::FilterSettings> settings;
-    bool unknownColumn = false;
+    bool unusable = false;
 };
 ChosenFilter chosenFilter(const quillet::LogTable& table, const FilterRequest& request) {
-    if (!request.text) return {};
+    if (!request.text && !request.condition) return {};
+    quillet::FilterSettings settings;
+    settings.invert = request.invert;
+    if (request.condition) {
+        // Bound to the columns the load found: a condition naming one that is not there yet is
+        // wrong now, not once it appears.
+        quillet::BoundCondition bound =
+            quillet::conditionTest(table, *request.condition, request.matchCase);
+        if (const auto* error = std::get_if<quillet::ConditionError>(&bound)) {
+            std::cerr << conditionErrorText(*request.condition, *error);
+            return {std::nullopt, true};
+        }
+        settings.condition = std::get<std::shared_ptr<const quillet::RowTest>>(std::move(bound));
+    }
+    if (!request.text) return {settings, false};
     // An empty --column names a column without a caption, as any other caption would.
     const std::optional<int> column =
         request.column ? columnNamed(table, *request.column) : std::optional<int>(-1);
@@ -358,26 +433,33 @@ ChosenFilter chosenFilter(const quillet::LogTable& table, const FilterRequest& r
                       << quillet::visibleName(quillet::shownText(table.columnCaption(at))) << '\n';
         return {std::nullopt, true};
     }
-    return {quillet::FilterSettings{
-                quillet::RowQuery{quillet::shownText(*request.text), request.matchCase, *column},
-                request.invert},
-            false};
+    settings.text =
+        quillet::RowQuery{quillet::shownText(*request.text), request.matchCase, *column};
+    return {settings, false};
 }
 
-/// Writes the whole table, or the rows `filter` keeps, in the format asked for.
+/// Writes the whole table, or the rows `filter` keeps, in the format asked for. CSV and JSON
+/// judge each row in the pass that writes it; JSON Lines writes the rows it kept afterwards.
 void writeTable(const quillet::LogTable& table, const quillet::LoadResult& result,
                 std::string_view message, const Options& options,
                 const std::optional<quillet::FilterSettings>& filter, quillet::OutputBuffer& out) {
-    std::optional<std::vector<int>> kept;
-    if (filter) kept = keptRows(table, *filter);
-    const std::vector<int>* rows = kept ? &*kept : nullptr;
+    std::optional<quillet::RowFilter> rowFilter;
+    std::optional<quillet::RowChoice> choice;
+    if (filter) {
+        rowFilter.emplace(table, *filter);
+        choice = [&](int row, quillet::RowFields fields) { return rowFilter->passes(row, fields); };
+    }
+    const quillet::RowChoice* choose = choice ? &*choice : nullptr;
     if (options.format == "jsonl") {
-        quillet::writeJsonLines(table, result.outcome, message, out, options.encoding, rows);
+        std::optional<std::vector<int>> kept;
+        if (filter) kept = keptRows(table, *filter);
+        quillet::writeJsonLines(table, result.outcome, message, out, options.encoding,
+                                kept ? &*kept : nullptr);
     } else if (options.format == "json") {
-        quillet::writeJson(table, result.outcome, message, out, options.encoding, rows);
+        quillet::writeJson(table, result.outcome, message, out, options.encoding, choose);
     } else {
         if (options.byteOrderMark) out.append("\xEF\xBB\xBF");
-        quillet::writeCsv(table, out, options.encoding, rows);
+        quillet::writeCsv(table, out, options.encoding, choose);
     }
 }
 
@@ -429,7 +511,7 @@ int exportTable(const Options& options) {
     const std::string loadFailure = loadFailureText(result, host);
     try {
         const ChosenFilter filter = chosenFilter(table, options.filter);
-        if (filter.unknownColumn) return kUsage;
+        if (filter.unusable) return kUsage;
         if (options.follow && result.outcome == quillet::LoadOutcome::Filled) {
             const quillet::FollowSettings settings{
                 options.format == "jsonl" ? quillet::StreamFormat::JsonLines

@@ -501,27 +501,25 @@ writeTableRow(const LogTable& table, OutputBuffer& out, Encoder& encode,
     writeCells(out, fields, Format::kRowEnd, writeSeparatedCell);
 }
 
-/// Writes each row, or with kFiltered each of `kept` (ascending), as writeTableRow writes it.
+/// Writes each row, or with kFiltered each row `choose` chooses, as writeTableRow writes it.
 /// Returns how many rows it wrote. The filter is a template parameter so that the whole
 /// table's walk pays nothing for it (its branch cost 2.4 % of the CSV writing).
 template <typename Format, bool kFiltered>
 [[gnu::always_inline]] inline int writeRows(const LogTable& table, OutputBuffer& out,
-                                            Encoder& encode, const std::vector<int>* kept) {
+                                            Encoder& encode, const RowChoice* choose) {
     const std::vector<Rendering> renderings = columnRenderings(table);
     std::vector<Field> fields(renderings.size());
-    std::size_t next = 0; // in `kept`
     int written = 0;
     int passed = 0; // the whole table's rows: a row the log no longer holds ends the pass
     table.forEachRow(fields, [&](int row, std::span<Field> rowFields) {
         ++passed;
         int place = row; // what comes before a row depends on whether one came
         if constexpr (kFiltered) {
-            if (next >= kept->size() || (*kept)[next] != row) {
+            if (!(*choose)(row, rowFields)) {
                 // Left out: its fields are taken all the same, as the walk wants.
                 std::fill(rowFields.begin(), rowFields.end(), Field{});
                 return;
             }
-            ++next;
             place = written++;
         }
         writeTableRow<Format>(table, out, encode, renderings, row, place, rowFields);
@@ -530,10 +528,9 @@ template <typename Format, bool kFiltered>
 }
 
 template <typename Format>
-int writeRows(const LogTable& table, OutputBuffer& out, Encoder& encode,
-              const std::vector<int>* kept) {
-    return kept != nullptr ? writeRows<Format, true>(table, out, encode, kept)
-                           : writeRows<Format, false>(table, out, encode, nullptr);
+int writeRows(const LogTable& table, OutputBuffer& out, Encoder& encode, const RowChoice* choose) {
+    return choose != nullptr ? writeRows<Format, true>(table, out, encode, choose)
+                             : writeRows<Format, false>(table, out, encode, nullptr);
 }
 
 } // namespace
@@ -568,10 +565,10 @@ void writeCsvCaptions(const LogTable& table, OutputBuffer& out, Encoder& encode)
 } // namespace
 
 void writeCsv(const LogTable& table, OutputBuffer& out, TextEncoding encoding,
-              const std::vector<int>* rows) {
+              const RowChoice* choose) {
     Encoder encode(encoding);
     writeCsvCaptions(table, out, encode);
-    writeRows<Csv>(table, out, encode, rows);
+    writeRows<Csv>(table, out, encode, choose);
 }
 
 /// What a RowStream keeps from row to row, so that a row costs no allocation of its own.
@@ -637,7 +634,7 @@ void writeJsonLines(const LogTable& table, LoadOutcome outcome, std::string_view
 }
 
 void writeJson(const LogTable& table, LoadOutcome outcome, std::string_view message,
-               OutputBuffer& out, TextEncoding encoding, const std::vector<int>* rows) {
+               OutputBuffer& out, TextEncoding encoding, const RowChoice* choose) {
     Encoder encode(encoding);
     out.append("{\"outcome\": ");
     writeText<Json>(out, encode, outcomeName(outcome));
@@ -653,7 +650,7 @@ void writeJson(const LogTable& table, LoadOutcome outcome, std::string_view mess
         out.put('}');
     }
     out.append("], \"rows\": [");
-    const int written = writeRows<Json>(table, out, encode, rows);
+    const int written = writeRows<Json>(table, out, encode, choose);
     out.append(written > 0 ? "\n]}\n" : "]}\n");
 }
 

@@ -4,6 +4,7 @@
 #include "load/load_sequence.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <span>
@@ -22,24 +23,29 @@ enum class TextEncoding {
     Bytes,
 };
 
+/// Which rows a writer writes: whether row `row`, whose fields by column index are `fields`, is
+/// one. Asked of each row in order, within the writer's one pass over the log.
+using RowChoice =
+    std::function<bool(int row, std::span<const std::span<const std::uint8_t>> fields)>;
+
 /// The outcome's name in the exporter's JSON: "filled", "no definition", "no log",
 /// "wrong version" or "corrupted".
 [[nodiscard]] std::string_view outcomeName(LoadOutcome outcome);
 
 /// Writes the table as CSV: a line of column captions, then a line per row (its caption, then
 /// one cell per column). Fields are quoted per RFC 4180 where needed; lines end in CR LF. Cells
-/// are rendered straight into `out`. With `rows` (ascending), only those rows are written, each
+/// are rendered straight into `out`. With `choose`, only the rows it chooses are written, each
 /// with its own number.
 void writeCsv(const LogTable& table, OutputBuffer& out, TextEncoding encoding = TextEncoding::Bytes,
-              const std::vector<int>* rows = nullptr);
+              const RowChoice* choose = nullptr);
 void writeCsv(const LogTable& table, std::ostream& out,
               TextEncoding encoding = TextEncoding::Bytes);
 
 /// Writes {"outcome", "message", "columns", "rows"} as JSON. Every row has one entry per column.
-/// With `rows` (ascending), only those rows are written.
+/// With `choose`, only the rows it chooses are written.
 void writeJson(const LogTable& table, LoadOutcome outcome, std::string_view message,
                OutputBuffer& out, TextEncoding encoding = TextEncoding::Bytes,
-               const std::vector<int>* rows = nullptr);
+               const RowChoice* choose = nullptr);
 void writeJson(const LogTable& table, LoadOutcome outcome, std::string_view message,
                std::ostream& out, TextEncoding encoding = TextEncoding::Bytes);
 

@@ -22,7 +22,8 @@ private:
 
 RowFilter::RowFilter(const LogTable& table, const FilterSettings& settings)
     : table_(table), invert_(settings.invert) {
-    if (settings.text) tests_.push_back(std::make_unique<TextTest>(table, *settings.text));
+    if (settings.text) tests_.push_back(std::make_shared<TextTest>(table, *settings.text));
+    if (settings.condition) tests_.push_back(settings.condition);
 }
 
 bool RowFilter::passes(int row, RowFields fields) const {

@@ -15,8 +15,8 @@ namespace quillet {
 /// them.
 using RowFields = std::span<const std::span<const std::uint8_t>>;
 
-/// One question a filter asks of a row. A filter asks each of its tests; a test of another kind
-/// (a condition on a column's values beside today's text) joins as one more of these.
+/// One question a filter asks of a row: a text it holds, a condition on its values. A filter asks
+/// each of its tests.
 class RowTest {
 public:
     virtual ~RowTest() = default;
@@ -30,6 +30,8 @@ struct FilterSettings {
     /// A text the row must hold in a shown cell or its edited caption, as Find finds it.
     std::optional<RowQuery> text;
     bool invert = false;
+    /// A condition on the row's values the row must meet, bound to the table's columns.
+    std::shared_ptr<const RowTest> condition;
 };
 
 /// Whether a row passes a filter: the one rule the window's filter and quillet-dump's --filter
@@ -46,7 +48,7 @@ public:
 
 private:
     const LogTable& table_;
-    std::vector<std::unique_ptr<const RowTest>> tests_;
+    std::vector<std::shared_ptr<const RowTest>> tests_;
     bool invert_;
     mutable std::vector<std::span<const std::uint8_t>> fields_;
 };

@@ -357,7 +357,13 @@ LogListModel::find(const RowQuery& query, int from, bool down,
 
 bool LogListModel::filter(const RowQuery& query, bool invert,
                           const std::function<bool(double)>& stop) {
-    FilterSettings settings{query, invert};
+    FilterSettings settings;
+    settings.text = query;
+    settings.invert = invert;
+    return filter(std::move(settings), stop);
+}
+
+bool LogListModel::filter(FilterSettings settings, const std::function<bool(double)>& stop) {
     const RowFilter filter(table_, settings);
     std::vector<int> kept;
     const int rows = table_.rowCount();

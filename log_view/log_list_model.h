@@ -68,6 +68,8 @@ public:
     /// Shows only the rows that hold `query`'s text, or with `invert` the rows that do not;
     /// false, showing what was shown before, when `stop` said the user gave up.
     bool filter(const RowQuery& query, bool invert, const std::function<bool(double)>& stop = {});
+    /// Shows only the rows that pass `settings` (a text, a condition or both), as filter above.
+    bool filter(FilterSettings settings, const std::function<bool(double)>& stop = {});
 
     /// Where Go To takes a row's own number.
     struct GoTo {

@@ -38,6 +38,18 @@ ScreenRect placedClearOf(const ScreenRect& window, const ScreenRect& keep,
     return ScreenRect{left, top, left + width, top + height};
 }
 
+int utf16Offset(std::string_view text, int characters) {
+    int units = 0;
+    for (std::size_t at = 0; at < text.size() && characters > 0;) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        const std::size_t bytes = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        units += bytes == 4 ? 2 : 1; // beyond the first plane, a surrogate pair
+        at += bytes;
+        --characters;
+    }
+    return units;
+}
+
 namespace backend {
 
 ModalDialogScope::ModalDialogScope() {

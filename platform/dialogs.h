@@ -96,14 +96,36 @@ struct FilterRequest {
     std::string text; ///< UTF-8
     int column = -1;  ///< -1 for any column
     bool matchCase = false;
-    bool invert = false; ///< show the rows that do not hold the text
+    bool invert = false; ///< show the rows that do not match
+    /// `text` is a condition on the rows' values (Reading > 80), not a text they hold.
+    bool condition = false;
+    friend bool operator==(const FilterRequest&, const FilterRequest&) = default;
 };
 
-/// The Filter dialog, modal over `owner`: "Show rows containing", the column (any, or one by
-/// its caption in `captions`, column 0 first), "Match case" and "Show the rows that do not
-/// contain it", starting from `last`. What the user asked for, or nothing on Cancel.
+/// Why the Filter dialog's request cannot be applied: the message shown under the box, and the
+/// characters of the text it is about (counted from 0), selected for the user to mend.
+struct FilterRefusal {
+    std::string message; ///< UTF-8
+    int start = 0;
+    int length = 0;
+};
+
+/// Takes the Filter dialog's request on OK, or refuses it and says why.
+using FilterTake = std::function<std::optional<FilterRefusal>(const FilterRequest&)>;
+
+/// The Filter dialog, modal over `owner`: a choice between a text the rows contain and a
+/// condition they meet, the box (whose drop-down holds `recent`, newest first), the column a
+/// text is looked for in (any, or one by its caption in `captions`, column 0 first), "Match
+/// case" and "Show the rows that do not match", starting from `last`. OK hands the request to
+/// `take`; a refusal keeps the dialog open with its message under the box and its characters
+/// selected. What `take` took, or nothing on Cancel.
 [[nodiscard]] std::optional<FilterRequest>
-AskFilter(TForm& owner, const std::vector<std::string>& captions, const FilterRequest& last);
+AskFilter(TForm& owner, const std::vector<std::string>& captions, const FilterRequest& last,
+          const std::vector<FilterRequest>& recent, const FilterTake& take);
+
+/// Where the `characters`th character (counted from 0) of the UTF-8 `text` starts in its UTF-16
+/// form, the unit both window systems' text fields count in.
+[[nodiscard]] int utf16Offset(std::string_view text, int characters);
 
 /// The system's Open dialog for a definition file ("*.def", and all files), modal over `owner`.
 /// The path chosen, as the program's file functions take it, or nothing on Cancel. A path those

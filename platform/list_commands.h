@@ -23,6 +23,7 @@ enum class ListCommand {
     Open,
     Follow,
     EditCaption,
+    Chart,
 };
 
 /// A command as the context menu lists it.
@@ -32,7 +33,7 @@ struct ListCommandEntry {
 };
 
 /// Every command, in the context menu's order; a separator goes before each `group` start.
-inline constexpr std::array<ListCommandEntry, 13> kListCommands = {{
+inline constexpr std::array<ListCommandEntry, 14> kListCommands = {{
     {ListCommand::Copy, "Copy"},
     {ListCommand::CopyWithCaptions, "Copy with captions"},
     {ListCommand::EditCaption, "Edit caption"},
@@ -42,6 +43,7 @@ inline constexpr std::array<ListCommandEntry, 13> kListCommands = {{
     {ListCommand::GoToRow, "Go to row\u2026"},
     {ListCommand::Filter, "Filter\u2026"},
     {ListCommand::ToggleFilter, "Filter on/off"},
+    {ListCommand::Chart, "Chart\u2026"},
     {ListCommand::FitAllColumns, "Fit all columns"},
     {ListCommand::Reload, "Reload"},
     {ListCommand::Open, "Open\u2026"},
@@ -91,7 +93,7 @@ struct CommandKey {
 
 /// Every command's keys, the one table that both window systems bind and the context menu
 /// prints: the first key of a command is the one its menu entry shows.
-inline constexpr std::array<CommandKey, 14> kCommandKeys = {{
+inline constexpr std::array<CommandKey, 15> kCommandKeys = {{
     {ListCommand::Copy, withControl(Key::C)},
     // The copy key of older keyboards' habits, which the menu does not show.
     {ListCommand::Copy, withControl(Key::Insert)},
@@ -103,6 +105,7 @@ inline constexpr std::array<CommandKey, 14> kCommandKeys = {{
     {ListCommand::GoToRow, withControl(Key::G)},
     {ListCommand::Filter, withControl(Key::L)},
     {ListCommand::ToggleFilter, withControlShift(Key::L)},
+    {ListCommand::Chart, withControl(Key::H)},
     {ListCommand::FitAllColumns, withControl(Key::KeypadPlus)},
     {ListCommand::Reload, plain(Key::F5)},
     {ListCommand::Open, withControl(Key::O)},

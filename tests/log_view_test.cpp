@@ -1,4 +1,5 @@
 // The list's rules, written once for both windows, checked against the model alone.
+#include "find/condition.h"
 #include "log_view/log_list_model.h"
 #include "log_view/window_caption.h"
 #include "platform/dialogs.h"
@@ -353,12 +354,24 @@ TEST(LogListModel, AFilterJudgesRowsThatComeLaterOnAllTheirFieldsAndTheGrowingRo
         bool invert;
         std::vector<std::string> shownBeforeTheLastField;
         std::vector<std::string> shownAfter;
+        const char* condition = nullptr; ///< instead of the text
     };
     const Case cases[] = {
         // Row 3 holds the text in the new column; row 4, hidden, gains it and shows.
         {"the rows that hold the text", false, {"2", "3"}, {"2", "3", "4"}},
         // Row 4, shown, gains the text: a shown row stays where the user sees it.
         {"the rows that do not", true, {"1", "4"}, {"1", "4"}},
+        // A condition on the values, judged on the rows as they come.
+        {"a condition",
+         false,
+         {"2", "4"},
+         {"2", "4"},
+         "Note = \"valve 42\" or Note = pump and row = 4"},
+        {"a condition's other rows",
+         true,
+         {"1", "3"},
+         {"1", "3"},
+         "Note = \"valve 42\" or row = 4 and Note = pump"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -369,7 +382,16 @@ TEST(LogListModel, AFilterJudgesRowsThatComeLaterOnAllTheirFieldsAndTheGrowingRo
         table.addField(0x01, chars("pump"));
         table.startRow();
         table.addField(0x01, chars("valve 42"));
-        ASSERT_TRUE(model.filter({"42", false, -1}, c.invert));
+        if (c.condition != nullptr) {
+            FilterSettings settings;
+            settings.invert = c.invert;
+            const BoundCondition bound = conditionTest(table, c.condition, false);
+            ASSERT_TRUE(std::holds_alternative<std::shared_ptr<const RowTest>>(bound));
+            settings.condition = std::get<std::shared_ptr<const RowTest>>(bound);
+            ASSERT_TRUE(model.filter(settings));
+        } else {
+            ASSERT_TRUE(model.filter({"42", false, -1}, c.invert));
+        }
         const auto shown = [&] {
             std::vector<std::string> rows;
             for (int row = 0; row < model.rowCount(); ++row)
@@ -393,8 +415,8 @@ TEST(RowFilter, AFilterMadeBeforeAColumnAppearedJudgesItsFieldsTooAndInvertsTheV
     table.addDefinitionColumns({"Note (s01)"});
     table.startRow();
     table.addField(0x01, chars("pump"));
-    const RowFilter holds(table, {RowQuery{"42", false, -1}, false});
-    const RowFilter lacks(table, {RowQuery{"42", false, -1}, true});
+    const RowFilter holds(table, {RowQuery{"42", false, -1}, false, nullptr});
+    const RowFilter lacks(table, {RowQuery{"42", false, -1}, true, nullptr});
     const RowFilter none(table, {});
     table.startRow();
     table.addField(0x05, Bytes{42}); // a new column, "(n05)", shown as the number 42

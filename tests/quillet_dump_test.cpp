@@ -1,5 +1,6 @@
 #include "dump/follow_output.h"
 #include "failing_files.h"
+#include "find/condition.h"
 #include "load/load_host.h"
 #include "load/load_sequence.h"
 #include "log_view/log_list_model.h"
@@ -122,7 +123,8 @@ LogBytes goodLog() {
 constexpr const char* kUsage =
     "usage: quillet-dump [--format csv|json|jsonl] [--encoding shown|bytes] [--bom]\n"
     "                    [--follow]\n"
-    "                    [--filter TEXT [--column COLUMN] [--match-case] [--invert]]\n"
+    "                    [--filter TEXT [--column COLUMN]] [--where CONDITION]\n"
+    "                    [--match-case] [--invert]\n"
     "                    [DEFINITION]\n"
     "       quillet-dump --check [DEFINITION]\n";
 
@@ -339,8 +341,26 @@ TEST_F(QuilletDump, ExplainsItselfOnRequest) {
         SCOPED_TRACE(arguments);
         const auto run = dump(arguments);
         EXPECT_EQ(run.status, 0);
-        for (const char* word : {"--format", "--check", "--filter", "--column", "--match-case",
-                                 "--invert", "DEFINITION", "json", "csv", "Exit status"})
+        for (const char* word : {"--format",
+                                 "--check",
+                                 "--filter",
+                                 "--column",
+                                 "--where",
+                                 "--match-case",
+                                 "--invert",
+                                 "DEFINITION",
+                                 "json",
+                                 "csv",
+                                 "Exit status",
+                                 "Conditions",
+                                 "between",
+                                 "is not empty",
+                                 "like",
+                                 "contains",
+                                 "2024-03-01 12:00",
+                                 "$FF",
+                                 "\"Reading (n05)\"",
+                                 "#N"})
             EXPECT_NE(run.out.find(word), std::string::npos) << word << " missing from:\n"
                                                              << run.out;
     }
@@ -701,8 +721,11 @@ TEST_F(QuilletDump, FilterOptionsAreUsageErrorsWhereTheyMeanNothing) {
     const std::string empty = commandQuoted("");
     const Case cases[] = {
         {"--check --filter AB test.def", "--check writes no table"},
-        {"--column 1 test.def", "go with --filter only"},
-        {"--invert test.def", "go with --filter only"},
+        {"--column 1 test.def", "--column goes with --filter only"},
+        {"--column 1 --where \"Name = 1\" test.def", "--column goes with --filter only"},
+        {"--invert test.def", "go with --filter or --where only"},
+        {"--match-case test.def", "go with --filter or --where only"},
+        {"--check --where \"Name = x\" test.def", "--check writes no table"},
         {"--filter AB --column Nothing test.def", "names no column"},
         {"--filter AB --column 9 test.def", "names no column"},
         {"--filter " + empty + " test.def", "the filter text is empty"},
@@ -724,6 +747,223 @@ TEST_F(QuilletDump, FilterOptionsAreUsageErrorsWhereTheyMeanNothing) {
     EXPECT_EQ(named.out, "#,Name (s01),(n02)\r\n1,AB,\r\n");
     EXPECT_NE(dump("--filter AB --column Nothing test.def").err.find("  1  Name (s01)"),
               std::string::npos);
+}
+
+TEST_F(QuilletDump, WhereWritesTheRowsAConditionHoldsForInEveryFormatAndEncoding) {
+    dir.write("test.def",
+              definitionText("events.log", 2, 1, 0, 0xFF, {"Name (s01)", "Reading (n02)"}));
+    dir.write("events.log", LogBytes()
+                                .raw({1, 0, 0xFF})
+                                .text(0x01, "pump")
+                                .field(0x02, {90})
+                                .raw({0xFF})
+                                .text(0x01, "Valve \xC9")
+                                .field(0x02, {80})
+                                .raw({0xFF})
+                                .field(0x02, {0xFF, 0xFF, 0xFF, 0xFF})
+                                .bytes());
+    const std::string where = " --where " + commandQuoted("Reading > 80 or Name like \"v*\"");
+    const DumpRun csv = dump(where + " test.def");
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    EXPECT_EQ(csv.out, "#,Name (s01),Reading (n02)\r\n1,pump,90\r\n2,Valve \xC3\x89,80\r\n");
+    const DumpRun bytes = dump("--encoding bytes" + where + " test.def");
+    EXPECT_EQ(bytes.out, "#,Name (s01),Reading (n02)\r\n1,pump,90\r\n2,Valve \xC9,80\r\n");
+    const DumpRun json = dump("--format json" + where + " test.def");
+    EXPECT_EQ(jsonRowNumbers(json.out), (std::vector<std::string>{"1", "2"}));
+    const DumpRun jsonl = dump("--format jsonl --encoding bytes" + where + " test.def");
+    std::vector<int> rows;
+    for (const nlohmann::json& line : jsonLines(jsonl.out))
+        if (line.contains("row")) rows.push_back(line["row"].get<int>());
+    EXPECT_EQ(rows, (std::vector<int>{1, 2}));
+    // The others, and with --filter the rows that hold both.
+    EXPECT_EQ(dump("--invert" + where + " test.def").out,
+              "#,Name (s01),Reading (n02)\r\n3,,-1\r\n");
+    EXPECT_EQ(dump("--filter valve" + where + " test.def").out,
+              "#,Name (s01),Reading (n02)\r\n2,Valve \xC3\x89,80\r\n");
+    EXPECT_EQ(dump("--filter VALVE --match-case" + where + " test.def").out,
+              "#,Name (s01),Reading (n02)\r\n");
+    EXPECT_EQ(dump("--where " + commandQuoted("Name = PUMP") + " --match-case test.def").out,
+              "#,Name (s01),Reading (n02)\r\n");
+}
+
+TEST_F(QuilletDump, AConditionWithAnErrorIsAUsageErrorThatSaysWhatAndWhere) {
+    dir.write("test.def", definitionText("events.log", 2, 1, 0, 0xFF,
+                                         {"Sensor (s01)", "Logged at (t02)", "Reading (n03)",
+                                          "Name (s04)", "Name (s05)"}));
+    dir.write("events.log", LogBytes().raw({1, 0, 0xFF}).field(0x03, {1}).bytes());
+    struct Case {
+        const char* condition;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"Reading > ", "quillet-dump: --where: a value is missing after \">\" at character 11\n"
+                       "  Reading > \n"
+                       "            ^\n"},
+        {"Temp > 80", "quillet-dump: --where: no column is named \"Temp\" (columns: Sensor, "
+                      "Logged at, Reading, \u2026)\n"
+                      "  Temp > 80\n"
+                      "  ^^^^\n"},
+        {"Reading > 80x", "quillet-dump: --where: \"80x\" is not a number\n"},
+        {"Reading = \"high\"", "quillet-dump: --where: \"Reading\" holds numbers, so it cannot "
+                               "be compared with \"high\"\n"},
+        {"Name = 1", "quillet-dump: --where: \"Name\" names 2 columns: write \"Name (s04)\" or "
+                     "#4\n"},
+        {"Sensor contains \"\"", "there is nothing to look for"},
+        // The column a condition names must be there when it is applied.
+        {"#9 is empty", "there is no column #9: the columns are #1 to #5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.condition);
+        const DumpRun run = dump("--where " + commandQuoted(c.condition) + " test.def");
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    }
+    // An error in its words is told before the log is even looked for.
+    std::filesystem::remove(dir.file("events.log"));
+    EXPECT_EQ(dump("--follow --where " + commandQuoted("Reading >") + " test.def").status, 2);
+}
+
+/// A random condition over the columns of conditionLog, of up to `depth` levels of and, or and
+/// not.
+std::string randomCondition(std::mt19937& random, int depth) {
+    const auto pick = [&](std::initializer_list<const char*> choices) {
+        return std::string(choices.begin()[random() % choices.size()]);
+    };
+    if (depth > 0 && random() % 3 == 0) {
+        const std::string join = pick({"and", "or", "AND", "Or"});
+        std::string joined = randomCondition(random, depth - 1) + " " + join + " " +
+                             randomCondition(random, depth - 1);
+        if (random() % 2 == 0) joined = "(" + joined + ")";
+        return random() % 4 == 0 ? "not " + joined : joined;
+    }
+    const std::string op = pick({"=", "!=", "<", "<=", ">", ">="});
+    switch (random() % 9) {
+    case 0:
+        return pick({"Sensor", "\"Sensor (s01)\"", "#1"}) + " " + op + " " +
+               pick({"\"pump\"", "PUMP", "\"valve-b\"", "\"\"", "\"Valve\"", "x"});
+    case 1:
+        return pick({"Sensor", "Note"}) + " " +
+               pick({"contains", "like", "not like", "not contains"}) + " " +
+               pick({"\"v*\"", "\"*b\"", "pump", "\"?ump\"", "A", "\"*\""});
+    case 2:
+        return pick({"Logged at", "#2", "logged at"}) + " " + op + " " +
+               pick({"2024-03-01", "2024-03-02", "2024-03-01 12:00", "2024-02-29 23:59:59",
+                     "2023-12-31"});
+    case 3:
+        return pick({"Day", "#3"}) + " " + op + " " +
+               pick({"2024-03-01", "2059-12-31", "1960-01-01", "1999-06-30"});
+    case 4:
+        return pick({"Reading", "#4"}) + " " + op + " " +
+               pick({"0", "80", "255", "-1", "$FF", "0x7FFFFFFF", "-2147483648", "\"00 50\"",
+                     "\"01\""});
+    case 5:
+        return pick({"Reading", "Status", "row"}) + " " + pick({"between", "not between"}) + " " +
+               pick({"0", "3", "-5"}) + " and " + pick({"4", "100", "255"});
+    case 6:
+        return pick({"Status", "Reading", "row"}) + " " + pick({"in", "not in"}) + " (" +
+               pick({"1", "3", "255"}) + ", " + pick({"4", "0", "$10"}) + ")";
+    case 7:
+        return pick({"Sensor", "Logged at", "Day", "Reading", "Status", "Note"}) + " " +
+               pick({"is empty", "is not empty", "IS NOT EMPTY"});
+    default:
+        return pick({"Logged at", "Reading", "Day"}) + " " + pick({"contains", "like"}) + " " +
+               pick({"\"2024\"", "5", "\"*.3.*\"", "\"1?\"", "\"*0 \""});
+    }
+}
+
+/// A generated log over each rendering, with cells left out at random.
+LogBytes conditionLog(std::mt19937& random) {
+    const char* const words[] = {"pump", "PUMP", "valve-b", "Valve-B", "", "ab", "caf\xC3\xA9"};
+    const char* const days[] = {"03/01/24", "12/31/59", "01/01/60", "06/30/99", "ab/cd/ef"};
+    LogBytes log;
+    log.raw({1, 0});
+    const int rows = 1 + static_cast<int>(random() % 40);
+    for (int row = 0; row < rows; ++row) {
+        log.raw({0xFF});
+        if (random() % 5 != 0) log.text(0x01, words[random() % std::size(words)]);
+        if (random() % 4 != 0) {
+            const auto part = [&](int value) {
+                return std::vector<std::uint8_t>{static_cast<std::uint8_t>(value & 0xFF),
+                                                 static_cast<std::uint8_t>(value >> 8)};
+            };
+            std::vector<std::uint8_t> time;
+            for (const int value :
+                 {2023 + static_cast<int>(random() % 2), 1 + static_cast<int>(random() % 12),
+                  static_cast<int>(random() % 3 == 0 ? 29 : 1 + random() % 3),
+                  static_cast<int>(random() % 24), static_cast<int>(random() % 2 * 59), 59}) {
+                const auto bytes = part(value);
+                time.insert(time.end(), bytes.begin(), bytes.end());
+            }
+            log.field(0x02, time);
+        }
+        if (random() % 3 != 0) log.text(0x03, days[random() % std::size(days)]);
+        switch (random() % 4) {
+        case 0:
+            log.field(0x04, {static_cast<std::uint8_t>(random() % 256)});
+            break;
+        case 1: {
+            const auto value = static_cast<std::uint32_t>(random());
+            log.field(0x04,
+                      {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+                       static_cast<std::uint8_t>(value >> 16),
+                       static_cast<std::uint8_t>(value >> 24)});
+            break;
+        }
+        case 2:
+            log.field(0x04, {0x00, static_cast<std::uint8_t>(random() % 2 * 0x50)});
+            break;
+        default:
+            break;
+        }
+        if (random() % 2 == 0) log.field(0x05, {static_cast<std::uint8_t>(random() % 6)});
+        if (random() % 3 == 0) log.text(0x06, words[random() % std::size(words)]);
+    }
+    return log;
+}
+
+TEST_F(QuilletDump, AConditionWritesTheRowsTheViewersConditionFilterShows) {
+    std::mt19937 random(20261218);
+    int compared = 0;
+    for (int table = 0; table < 5; ++table) {
+        dir.write("test.def", definitionText("events.log", 2, 1, 0, 0xFF,
+                                             {"Sensor (s01)", "Logged at (t02)", "Day (x03)",
+                                              "Reading (n04)", "Status (n05)", "Note (s06)"}));
+        dir.write("events.log", conditionLog(random).bytes());
+        LogListModel model;
+        {
+            const ScopedCurrentDirectory inDir(dir.path());
+            QuietHost host;
+            ASSERT_EQ(runLoad("test.def", model.table(), host).outcome, LoadOutcome::Filled);
+        }
+        for (int query = 0; query < 50; ++query) {
+            const std::string condition = randomCondition(random, 2);
+            const bool matchCase = random() % 4 == 0;
+            const bool invert = random() % 4 == 0;
+            const BoundCondition bound = conditionTest(model.table(), condition, matchCase);
+            std::string arguments = "--format json --where " + commandQuoted(condition);
+            if (matchCase) arguments += " --match-case";
+            if (invert) arguments += " --invert";
+            const DumpRun run = dump(arguments + " test.def");
+            if (const auto* error = std::get_if<ConditionError>(&bound)) {
+                // Only the empty text a contains cannot look for is refused here.
+                EXPECT_EQ(run.status, 2) << condition;
+                EXPECT_NE(run.err.find(error->message), std::string::npos) << run.err;
+                continue;
+            }
+            FilterSettings settings;
+            settings.condition = std::get<std::shared_ptr<const RowTest>>(bound);
+            settings.invert = invert;
+            model.filter(settings);
+            std::vector<std::string> shown;
+            for (int row = 0; row < model.rowCount(); ++row)
+                shown.push_back(model.text(row, 0));
+            ASSERT_EQ(run.status, 0) << condition << ": " << run.err;
+            EXPECT_EQ(jsonRowNumbers(run.out), shown) << "table " << table << ", " << arguments;
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 200);
 }
 
 } // namespace
@@ -897,6 +1137,8 @@ TEST_F(FollowingDump, AFilterJudgesEachRowOnAllItsFieldsOnceItIsComplete) {
     const Case cases[] = {
         {"--filter 42", {2, 3, 5}, false},
         {"--filter 42 --invert", {1, 4}, true},
+        {"--where \"Name contains pump\"", {1, 4, 5}, false},
+        {"--where \"Name contains pump\" --invert", {2, 3}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);

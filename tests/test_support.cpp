@@ -73,9 +73,32 @@ ScopedCurrentDirectory::~ScopedCurrentDirectory() {
 
 std::string commandQuoted(const std::string& text) {
     // Windows names hold no double quote, so quoting them needs no escapes.
-    if (text.find('"') != std::string::npos)
-        throw std::invalid_argument("cannot quote for cmd: " + text);
-    return '"' + text + '"';
+    if (text.find('"') == std::string::npos) return '"' + text + '"';
+    // A text with quotes, such as a condition: the program's argument parsing takes \" inside
+    // quotes for a quote (and a backslash before it doubled), while cmd takes each quote as the
+    // end or start of quoting, so what stands between two of them is outside cmd's quotes, where
+    // its own characters need a caret.
+    std::string quoted = "\"";
+    bool cmdQuoting = true;
+    std::size_t backslashes = 0;
+    for (const char c : text) {
+        if (c == '\\') {
+            ++backslashes;
+            quoted += c;
+            continue;
+        }
+        if (c == '"') {
+            quoted.append(backslashes + 1, '\\');
+            cmdQuoting = !cmdQuoting;
+        } else if (!cmdQuoting && std::string_view("&|<>^()%!").find(c) != std::string_view::npos) {
+            quoted += '^';
+        }
+        backslashes = 0;
+        quoted += c;
+    }
+    quoted.append(backslashes, '\\');
+    if (!cmdQuoting) throw std::invalid_argument("cannot quote for cmd: " + text);
+    return quoted + '"';
 }
 
 int runCommandIn(const std::filesystem::path& directory, const std::string& command) {

@@ -162,40 +162,95 @@ std::optional<long long> AskRowNumber(TForm& owner, const std::function<bool(lon
 }
 
 std::optional<FilterRequest> AskFilter(TForm& owner, const std::vector<std::string>& captions,
-                                       const FilterRequest& last) {
+                                       const FilterRequest& last,
+                                       const std::vector<FilterRequest>& recent,
+                                       const FilterTake& take) {
     QDialog dialog(&owner.Window());
     dialog.setWindowTitle(QObject::tr("Filter"));
-    auto* text = new QLineEdit(fromUtf8(last.text), &dialog);
-    text->selectAll();
+    auto* byText = new QRadioButton(QObject::tr("Rows containing a te&xt"), &dialog);
+    auto* byCondition = new QRadioButton(QObject::tr("Rows meeting a con&dition"), &dialog);
+    (last.condition ? byCondition : byText)->setChecked(true);
+    auto* box = new QComboBox(&dialog);
+    box->setObjectName("filterText");
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setMinimumContentsLength(40);
+    for (const FilterRequest& used : recent)
+        box->addItem(fromUtf8(used.text));
+    box->setCurrentIndex(-1);
+    box->setEditText(fromUtf8(last.text));
+    box->lineEdit()->selectAll();
+    // Typing goes to the text, whichever kind of filter is chosen above it, and replaces it.
+    box->setFocus();
+    auto* error = new QLabel(&dialog);
+    error->setWordWrap(true);
+    error->setObjectName("filterError");
+    error->setStyleSheet("color: #b00020");
+    error->hide();
     auto* column = new QComboBox(&dialog);
+    column->setObjectName("filterColumn");
     column->addItem(QObject::tr("Any column"));
     for (const std::string& caption : captions)
         column->addItem(fromUtf8(caption));
     column->setCurrentIndex(last.column + 1 < column->count() ? last.column + 1 : 0);
     auto* matchCase = new QCheckBox(QObject::tr("Match &case"), &dialog);
     matchCase->setChecked(last.matchCase);
-    auto* invert = new QCheckBox(QObject::tr("Show the rows that do &not contain it"), &dialog);
+    auto* invert = new QCheckBox(QObject::tr("Show the rows that do &not match"), &dialog);
     invert->setChecked(last.invert);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    const auto enable = [&] {
-        buttons->button(QDialogButtonBox::Ok)->setEnabled(!text->text().isEmpty());
+    const auto update = [&] {
+        buttons->button(QDialogButtonBox::Ok)->setEnabled(!box->currentText().isEmpty());
+        column->setEnabled(byText->isChecked()); // a condition names its own columns
     };
-    QObject::connect(text, &QLineEdit::textChanged, &dialog, enable);
-    enable();
+    QObject::connect(box, &QComboBox::editTextChanged, &dialog, [&] {
+        error->hide();
+        update();
+    });
+    QObject::connect(byText, &QRadioButton::toggled, &dialog, update);
+    // A filter taken from the drop-down brings its kind along.
+    QObject::connect(box, &QComboBox::activated, &dialog, [&](int index) {
+        if (index < 0 || index >= static_cast<int>(recent.size())) return;
+        (recent[static_cast<std::size_t>(index)].condition ? byCondition : byText)
+            ->setChecked(true);
+    });
+    update();
+    std::optional<FilterRequest> taken;
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
+        FilterRequest request{
+            box->currentText().toStdString(), byText->isChecked() ? column->currentIndex() - 1 : -1,
+            matchCase->isChecked(), invert->isChecked(), byCondition->isChecked()};
+        if (request.text.empty()) return;
+        if (const std::optional<FilterRefusal> refusal = take(request)) {
+            error->setText(fromUtf8(refusal->message));
+            error->show();
+            box->setFocus();
+            const int start = utf16Offset(request.text, refusal->start);
+            const int end = utf16Offset(request.text, refusal->start + refusal->length);
+            box->lineEdit()->setSelection(start, end - start);
+            if (end == start) box->lineEdit()->setCursorPosition(start);
+            return;
+        }
+        taken = std::move(request);
+        dialog.accept();
+    });
+    auto* kind = new QHBoxLayout;
+    kind->addWidget(byText);
+    kind->addWidget(byCondition);
+    kind->addStretch();
     auto* form = new QFormLayout;
-    form->addRow(QObject::tr("&Show rows containing:"), text);
+    form->addRow(QObject::tr("&Show:"), box);
+    form->addRow(QString(), error);
     form->addRow(QObject::tr("In c&olumn:"), column);
     auto* layout = new QVBoxLayout(&dialog);
+    layout->addLayout(kind);
     layout->addLayout(form);
     layout->addWidget(matchCase);
     layout->addWidget(invert);
     layout->addWidget(buttons);
     const backend::ModalDialogScope shown;
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    return FilterRequest{text->text().toStdString(), column->currentIndex() - 1,
-                         matchCase->isChecked(), invert->isChecked()};
+    return taken;
 }
 
 std::optional<std::string> AskDefinitionFile(TForm& owner) {

@@ -131,18 +131,39 @@ constexpr WORD kFilterText = 100;
 constexpr WORD kFilterColumn = 101;
 constexpr WORD kFilterMatchCase = 102;
 constexpr WORD kFilterInvert = 103;
+constexpr WORD kFilterByText = 104;
+constexpr WORD kFilterByCondition = 105;
+constexpr WORD kFilterError = 106;
 
 struct FilterState {
     const std::vector<std::string>* captions;
+    const std::vector<FilterRequest>* recent;
+    const FilterTake* take;
     FilterRequest request;
     bool accepted = false;
 };
+
+/// Enables OK for a text to filter by, and the column for a text alone: a condition names its
+/// own columns.
+void updateFilterDialog(HWND dialog) {
+    EnableWindow(GetDlgItem(dialog, kOk),
+                 GetWindowTextLengthW(GetDlgItem(dialog, kFilterText)) > 0);
+    EnableWindow(GetDlgItem(dialog, kFilterColumn),
+                 IsDlgButtonChecked(dialog, kFilterByText) == BST_CHECKED);
+}
 
 INT_PTR CALLBACK filterProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
         SetWindowLongPtrW(dialog, DWLP_USER, lParam);
         auto& state = *reinterpret_cast<FilterState*>(lParam);
+        for (const FilterRequest& used : *state.recent) {
+            const std::wstring wide = backend::utf8ToWide(used.text);
+            SendDlgItemMessageW(dialog, kFilterText, CB_ADDSTRING, 0,
+                                reinterpret_cast<LPARAM>(wide.c_str()));
+        }
         SetDlgItemTextW(dialog, kFilterText, backend::utf8ToWide(state.request.text).c_str());
+        CheckRadioButton(dialog, kFilterByText, kFilterByCondition,
+                         state.request.condition ? kFilterByCondition : kFilterByText);
         SendDlgItemMessageW(dialog, kFilterColumn, CB_ADDSTRING, 0,
                             reinterpret_cast<LPARAM>(L"Any column"));
         for (const std::string& caption : *state.captions) {
@@ -155,28 +176,66 @@ INT_PTR CALLBACK filterProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
                             state.request.column < columns ? state.request.column + 1 : 0, 0);
         CheckDlgButton(dialog, kFilterMatchCase, state.request.matchCase ? BST_CHECKED : 0);
         CheckDlgButton(dialog, kFilterInvert, state.request.invert ? BST_CHECKED : 0);
-        EnableWindow(GetDlgItem(dialog, kOk), !state.request.text.empty());
-        return TRUE;
+        updateFilterDialog(dialog);
+        // Typing goes to the text, whichever kind of filter is chosen above it, and replaces it.
+        SetFocus(GetDlgItem(dialog, kFilterText));
+        SendDlgItemMessageW(dialog, kFilterText, CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
+        return FALSE;
     }
     if (message != WM_COMMAND) return FALSE;
     auto& state = *reinterpret_cast<FilterState*>(GetWindowLongPtrW(dialog, DWLP_USER));
-    if (LOWORD(wParam) == kFilterText && HIWORD(wParam) == EN_CHANGE) {
-        EnableWindow(GetDlgItem(dialog, kOk),
-                     GetWindowTextLengthW(GetDlgItem(dialog, kFilterText)) > 0);
+    const WORD item = LOWORD(wParam);
+    const WORD notification = HIWORD(wParam);
+    if (item == kFilterText && notification == CBN_EDITCHANGE) {
+        SetDlgItemTextW(dialog, kFilterError, L"");
+        updateFilterDialog(dialog);
         return TRUE;
     }
-    if (LOWORD(wParam) == kOk || LOWORD(wParam) == IDCANCEL) {
-        if (LOWORD(wParam) == kOk) {
-            state.request.text = backend::wideToUtf8(itemText(dialog, kFilterText));
-            if (state.request.text.empty()) return TRUE;
-            state.request.column =
-                static_cast<int>(SendDlgItemMessageW(dialog, kFilterColumn, CB_GETCURSEL, 0, 0)) -
-                1;
-            state.request.matchCase = IsDlgButtonChecked(dialog, kFilterMatchCase) == BST_CHECKED;
-            state.request.invert = IsDlgButtonChecked(dialog, kFilterInvert) == BST_CHECKED;
+    if (item == kFilterText && notification == CBN_SELCHANGE) {
+        // A filter taken from the drop-down brings its kind along.
+        const auto index = SendDlgItemMessageW(dialog, kFilterText, CB_GETCURSEL, 0, 0);
+        if (index >= 0 && static_cast<std::size_t>(index) < state.recent->size())
+            CheckRadioButton(dialog, kFilterByText, kFilterByCondition,
+                             (*state.recent)[static_cast<std::size_t>(index)].condition
+                                 ? kFilterByCondition
+                                 : kFilterByText);
+        SetDlgItemTextW(dialog, kFilterError, L"");
+        EnableWindow(GetDlgItem(dialog, kOk), TRUE);
+        EnableWindow(GetDlgItem(dialog, kFilterColumn),
+                     IsDlgButtonChecked(dialog, kFilterByText) == BST_CHECKED);
+        return TRUE;
+    }
+    if (item == kFilterByText || item == kFilterByCondition) {
+        updateFilterDialog(dialog);
+        return TRUE;
+    }
+    if (item == kOk || item == IDCANCEL) {
+        if (item == kOk) {
+            FilterRequest request;
+            request.text = backend::wideToUtf8(itemText(dialog, kFilterText));
+            if (request.text.empty()) return TRUE;
+            request.condition = IsDlgButtonChecked(dialog, kFilterByCondition) == BST_CHECKED;
+            request.column = request.condition ? -1
+                                               : static_cast<int>(SendDlgItemMessageW(
+                                                     dialog, kFilterColumn, CB_GETCURSEL, 0, 0)) -
+                                                     1;
+            request.matchCase = IsDlgButtonChecked(dialog, kFilterMatchCase) == BST_CHECKED;
+            request.invert = IsDlgButtonChecked(dialog, kFilterInvert) == BST_CHECKED;
+            if (const std::optional<FilterRefusal> refusal = (*state.take)(request)) {
+                // Kept open, saying why under the box, with what it is about selected.
+                SetDlgItemTextW(dialog, kFilterError,
+                                backend::utf8ToWide(refusal->message).c_str());
+                const HWND box = GetDlgItem(dialog, kFilterText);
+                SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(box), TRUE);
+                const int start = utf16Offset(request.text, refusal->start);
+                const int end = utf16Offset(request.text, refusal->start + refusal->length);
+                SendMessageW(box, CB_SETEDITSEL, 0, MAKELPARAM(start, end));
+                return TRUE;
+            }
+            state.request = std::move(request);
             state.accepted = true;
         }
-        EndDialog(dialog, LOWORD(wParam));
+        EndDialog(dialog, item);
         return TRUE;
     }
     return FALSE;
@@ -199,20 +258,28 @@ std::optional<long long> AskRowNumber(TForm& owner, const std::function<bool(lon
 }
 
 std::optional<FilterRequest> AskFilter(TForm& owner, const std::vector<std::string>& captions,
-                                       const FilterRequest& last) {
-    DialogTemplate design(L"Filter", 220, 104);
-    design.add(kStatic, SS_LEFT, 7, 7, 206, 9, 0xFFFF, L"&Show rows containing:");
-    design.add(kEdit, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 7, 18, 206, 13, kFilterText);
-    design.add(kStatic, SS_LEFT, 7, 37, 50, 9, 0xFFFF, L"In c&olumn:");
-    design.add(kComboBox, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 60, 35, 153, 120,
+                                       const FilterRequest& last,
+                                       const std::vector<FilterRequest>& recent,
+                                       const FilterTake& take) {
+    DialogTemplate design(L"Filter", 240, 142);
+    design.add(kButton, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 7, 7, 110, 10, kFilterByText,
+               L"Rows containing a te&xt");
+    design.add(kButton, BS_AUTORADIOBUTTON, 120, 7, 113, 10, kFilterByCondition,
+               L"Rows meeting a con&dition");
+    design.add(kStatic, SS_LEFT | WS_GROUP, 7, 23, 226, 9, 0xFFFF, L"&Show:");
+    design.add(kComboBox, CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP, 7, 34, 226, 120,
+               kFilterText);
+    design.add(kStatic, SS_LEFT | SS_NOPREFIX, 7, 50, 226, 18, kFilterError);
+    design.add(kStatic, SS_LEFT, 7, 73, 50, 9, 0xFFFF, L"In c&olumn:");
+    design.add(kComboBox, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 60, 71, 173, 120,
                kFilterColumn);
-    design.add(kButton, BS_AUTOCHECKBOX | WS_TABSTOP, 7, 53, 206, 10, kFilterMatchCase,
+    design.add(kButton, BS_AUTOCHECKBOX | WS_TABSTOP, 7, 89, 226, 10, kFilterMatchCase,
                L"Match &case");
-    design.add(kButton, BS_AUTOCHECKBOX | WS_TABSTOP, 7, 66, 206, 10, kFilterInvert,
-               L"Show the rows that do &not contain it");
-    design.add(kButton, BS_DEFPUSHBUTTON | WS_TABSTOP, 109, 83, 50, 14, kOk, L"OK");
-    design.add(kButton, BS_PUSHBUTTON | WS_TABSTOP, 163, 83, 50, 14, IDCANCEL, L"Cancel");
-    FilterState state{&captions, last};
+    design.add(kButton, BS_AUTOCHECKBOX | WS_TABSTOP, 7, 102, 226, 10, kFilterInvert,
+               L"Show the rows that do &not match");
+    design.add(kButton, BS_DEFPUSHBUTTON | WS_TABSTOP, 129, 121, 50, 14, kOk, L"OK");
+    design.add(kButton, BS_PUSHBUTTON | WS_TABSTOP, 183, 121, 50, 14, IDCANCEL, L"Cancel");
+    FilterState state{&captions, &recent, &take, last};
     const backend::ModalDialogScope shown;
     DialogBoxIndirectParamW(GetModuleHandleW(nullptr), design.get(), owner.Window().handle(),
                             filterProcedure, reinterpret_cast<LPARAM>(&state));

@@ -302,6 +302,46 @@ class ScreenReaderTest(unittest.TestCase):
                 self.assertEqual(place_of(table, back), (1, 0))
                 self.assertTrue(back.get_state_set().contains(Atspi.StateType.FOCUSED))
 
+    def test_the_chart_tells_its_summary_and_the_row_under_its_cursor(self):
+        log = b"QL" + b"".join(b"\xff" + field(5, bytes([value, 0, 0, 0])) for value in (7, 3, 9))
+        self.start_viewer(definition("device.log", ["Reading (n05)"]), log)
+        self.keys("ctrl+h")
+        summary = ("Reading (n05): 3 values, minimum 3 (row 2), maximum 9 (row 3), mean 6.33, "
+                   "from 1 to 3")
+        chart = poll(lambda: self.find_named(self.viewer.pid, summary),
+                     "the chart's summary over AT-SPI")
+        self.assertEqual(chart.get_description(), "")
+        def chart_window():
+            # The search also matches a window of the toolkit's own that bears no such name.
+            found = x("xdotool", "search", "--onlyvisible", "--pid", str(self.viewer.pid),
+                      "--name", "^Chart").split()
+            return [w for w in found
+                    if x("xdotool", "getwindowname", w).startswith("Chart \u2013")]
+        window = poll(chart_window, "the chart window")[0]
+        x("xdotool", "windowactivate", "--sync", window)
+        x("xdotool", "key", "--clearmodifiers", "Right", "Right")
+        poll(lambda: chart.get_description() == "Row 2, Reading (n05) 3",
+             "the cursor's row told")
+
+    @staticmethod
+    def find_named(pid, name):
+        desktop = Atspi.get_desktop(0)
+        for index in range(desktop.get_child_count()):
+            application = desktop.get_child_at_index(index)
+            if application is None or application.get_process_id() != pid:
+                continue
+            pending = [application]
+            while pending:
+                node = pending.pop()
+                if node is None:
+                    continue
+                if node.get_name() == name:
+                    return node
+                if node.get_role() != Atspi.Role.TABLE:
+                    pending.extend(node.get_child_at_index(i)
+                                   for i in range(node.get_child_count()))
+        return None
+
     def test_reads_a_cell_far_down_a_large_log(self):
         rows = 200_000
         log = bytearray(b"QL")

@@ -201,7 +201,7 @@ TEST_F(FindTest, AFilterShowsTheMatchingRowsWithTheirNumbersAndNamesItselfInTheC
         form.List->SelectRow(3, -1);
         answerDialog([](QDialog& dialog) {
             dialog.findChild<QLineEdit*>()->setText("valve-b");
-            dialog.accept();
+            dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
         });
         QTest::keyClick(&list, Qt::Key_L, Qt::ControlModifier);
         ASSERT_EQ(form.List->Items().Count(), 3);
@@ -228,11 +228,11 @@ TEST_F(FindTest, AFilterShowsTheMatchingRowsWithTheirNumbersAndNamesItselfInTheC
         EXPECT_EQ(form.List->Items().Count(), 3);
         // The rows that do not hold it, in one column.
         answerDialog([](QDialog& dialog) {
-            dialog.findChild<QComboBox*>()->setCurrentIndex(2); // "Sensor (s01)"
+            dialog.findChild<QComboBox*>("filterColumn")->setCurrentIndex(2); // "Sensor (s01)"
             for (QCheckBox* box : dialog.findChildren<QCheckBox*>()) {
                 if (box->text().contains("not")) box->setChecked(true);
             }
-            dialog.accept();
+            dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
         });
         QTest::keyClick(&list, Qt::Key_L, Qt::ControlModifier);
         ASSERT_EQ(form.List->Items().Count(), 3);

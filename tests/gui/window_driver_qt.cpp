@@ -9,11 +9,14 @@
 #include "platform/qt/form_window.h"
 #include "platform/qt/list_model_adapter.h"
 #include "platform/qt/list_window.h"
+#include "platform/qt/painted_window.h"
 #include "viewer_probe.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -27,6 +30,7 @@
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -34,6 +38,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <optional>
 #include <stdexcept>
 
 namespace quillet::test {
@@ -57,10 +62,11 @@ std::pair<Qt::Key, Qt::KeyboardModifiers> qtKey(std::string_view keys) {
         }
     }
     static const std::pair<std::string_view, Qt::Key> named[] = {
-        {"Home", Qt::Key_Home}, {"End", Qt::Key_End},    {"Down", Qt::Key_Down},
-        {"Up", Qt::Key_Up},     {"Esc", Qt::Key_Escape}, {"Enter", Qt::Key_Return},
-        {"F2", Qt::Key_F2},     {"F3", Qt::Key_F3},      {"F5", Qt::Key_F5},
-        {"F10", Qt::Key_F10},   {"Ins", Qt::Key_Insert}, {"Plus", Qt::Key_Plus},
+        {"Home", Qt::Key_Home}, {"End", Qt::Key_End},     {"Down", Qt::Key_Down},
+        {"Up", Qt::Key_Up},     {"Esc", Qt::Key_Escape},  {"Enter", Qt::Key_Return},
+        {"F2", Qt::Key_F2},     {"F3", Qt::Key_F3},       {"F5", Qt::Key_F5},
+        {"F10", Qt::Key_F10},   {"Ins", Qt::Key_Insert},  {"Plus", Qt::Key_Plus},
+        {"Left", Qt::Key_Left}, {"Right", Qt::Key_Right},
     };
     for (const auto& [name, key] : named) {
         if (keys == name) return {key, modifiers};
@@ -123,8 +129,15 @@ public:
     void processEvents() override { QApplication::processEvents(); }
 
     void answerDialog(std::string_view caption, std::vector<std::string> texts) override {
-        answers_.push_back({QString::fromUtf8(caption.data(), caption.size()), std::move(texts)});
+        answers_.push_back(
+            {QString::fromUtf8(caption.data(), caption.size()), std::move(texts), std::nullopt});
     }
+
+    void answerFilter(bool condition, std::vector<std::string> texts) override {
+        answers_.push_back({"Filter", std::move(texts), condition});
+    }
+
+    FilterDialogSeen filterDialogSeen() override { return filterSeen_; }
 
     std::vector<std::string> refusedAnswers() override {
         std::vector<std::string> refused;
@@ -221,6 +234,23 @@ public:
         return {};
     }
 
+    void paint(TPaintedWindow& window) override {
+        window.Window().repaint();
+        QApplication::processEvents();
+    }
+
+    void clickIn(TPaintedWindow& window, PixelPoint at) override {
+        QTest::mouseClick(&window.Window(), Qt::LeftButton, {}, QPoint(at.x, at.y));
+        QApplication::processEvents();
+    }
+
+    std::pair<std::string, std::string> accessibleText(TPaintedWindow& window) override {
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(&window.Window());
+        if (reader == nullptr) return {};
+        return {reader->text(QAccessible::Name).toStdString(),
+                reader->text(QAccessible::Description).toStdString()};
+    }
+
 private:
     backend::ListWindow& list() const { return form_->List->Window(); }
 
@@ -267,6 +297,11 @@ private:
         Answer next = std::move(answers_.front());
         answers_.pop_front();
         answering_ = true;
+        if (next.condition) {
+            answerFilter(*dialog, next);
+            answering_ = false;
+            return;
+        }
         auto* field = dialog->findChild<QLineEdit*>();
         auto* ok = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
         for (const std::string& text : next.texts) {
@@ -283,7 +318,34 @@ private:
     struct Answer {
         QString caption;
         std::vector<std::string> texts;
+        std::optional<bool> condition; ///< for answerFilter: the kind to choose
     };
+
+    /// Answers the Filter dialog as answerFilter asks, noting what it shows.
+    void answerFilter(QDialog& dialog, const Answer& next) {
+        filterSeen_ = {};
+        QComboBox* box = nullptr;
+        for (QComboBox* combo : dialog.findChildren<QComboBox*>())
+            if (combo->isEditable()) box = combo;
+        for (int item = 0; item < box->count(); ++item)
+            filterSeen_.recent.push_back(box->itemText(item).toStdString());
+        QRadioButton* choice[2] = {}; // a text, a condition
+        for (QRadioButton* kind : dialog.findChildren<QRadioButton*>())
+            choice[QString(kind->text()).remove(QChar('&')).contains("condition") ? 1 : 0] = kind;
+        filterSeen_.conditionChosen = choice[1]->isChecked();
+        choice[*next.condition ? 1 : 0]->click();
+        auto* ok = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+        const auto* error = dialog.findChild<QLabel*>("filterError");
+        for (const std::string& text : next.texts) {
+            box->setEditText(QString::fromStdString(text));
+            ok->click();
+            if (!dialog.isVisible()) break;
+            EXPECT_TRUE(error->isVisible());
+            filterSeen_.refusals.emplace_back(error->text().toStdString(),
+                                              box->lineEdit()->selectedText().toStdString());
+        }
+        if (dialog.isVisible()) dialog.reject();
+    }
 
     TMainForm* form_ = nullptr;
     QTimer boxPoll_;
@@ -292,6 +354,7 @@ private:
     bool answering_ = false;
     std::vector<std::string> refused_;
     std::vector<SeenMessage> messages_;
+    FilterDialogSeen filterSeen_;
 };
 
 } // namespace

@@ -8,14 +8,19 @@
 #include "platform/win32/find_window.h"
 #include "platform/win32/form_window.h"
 #include "platform/win32/list_window.h"
+#include "platform/win32/painted_window.h"
 #include "platform/win32/text.h"
 #include "tests/win32/window_test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <oleacc.h>
+
+#include <algorithm>
 #include <atomic>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -40,10 +45,10 @@ std::pair<WORD, std::vector<WORD>> virtualKey(std::string_view keys) {
         }
     }
     static const std::pair<std::string_view, WORD> named[] = {
-        {"Home", VK_HOME},     {"End", VK_END},      {"Down", VK_DOWN}, {"Up", VK_UP},
-        {"Esc", VK_ESCAPE},    {"Enter", VK_RETURN}, {"F2", VK_F2},     {"F3", VK_F3},
-        {"F5", VK_F5},         {"F10", VK_F10},      {"Num+", VK_ADD},  {"Ins", VK_INSERT},
-        {"Plus", VK_OEM_PLUS},
+        {"Home", VK_HOME},     {"End", VK_END},      {"Down", VK_DOWN},   {"Up", VK_UP},
+        {"Esc", VK_ESCAPE},    {"Enter", VK_RETURN}, {"F2", VK_F2},       {"F3", VK_F3},
+        {"F5", VK_F5},         {"F10", VK_F10},      {"Num+", VK_ADD},    {"Ins", VK_INSERT},
+        {"Plus", VK_OEM_PLUS}, {"Left", VK_LEFT},    {"Right", VK_RIGHT},
     };
     for (const auto& [name, key] : named) {
         if (keys == name) return {key, modifiers};
@@ -58,7 +63,8 @@ std::string utf8(const std::wstring& text) {
 }
 
 bool hasEdit(HWND dialog) {
-    return FindWindowExW(dialog, nullptr, L"Edit", nullptr) != nullptr;
+    return FindWindowExW(dialog, nullptr, L"Edit", nullptr) != nullptr ||
+           FindWindowExW(dialog, nullptr, L"ComboBox", nullptr) != nullptr;
 }
 
 /// The visible dialogs of a thread, message boxes among them.
@@ -160,7 +166,17 @@ public:
 
     void answerDialog(std::string_view caption, std::vector<std::string> texts) override {
         const std::lock_guard lock(mutex_);
-        answers_.push_back({backend::utf8ToWide(caption), std::move(texts)});
+        answers_.push_back({backend::utf8ToWide(caption), std::move(texts), std::nullopt});
+    }
+
+    void answerFilter(bool condition, std::vector<std::string> texts) override {
+        const std::lock_guard lock(mutex_);
+        answers_.push_back({L"Filter", std::move(texts), condition});
+    }
+
+    FilterDialogSeen filterDialogSeen() override {
+        const std::lock_guard lock(mutex_);
+        return filterSeen_;
     }
 
     std::vector<std::string> refusedAnswers() override {
@@ -262,6 +278,52 @@ public:
         return progress != nullptr ? utf8(windowText(progress)) : std::string();
     }
 
+    void paint(TPaintedWindow& window) override {
+        InvalidateRect(window.Window().handle(), nullptr, FALSE);
+        UpdateWindow(window.Window().handle());
+        pumpMessages();
+    }
+
+    void clickIn(TPaintedWindow& window, PixelPoint at) override {
+        const HWND handle = window.Window().handle();
+        const LPARAM where = MAKELPARAM(at.x, at.y);
+        SendMessageW(handle, WM_LBUTTONDOWN, MK_LBUTTON, where);
+        SendMessageW(handle, WM_LBUTTONUP, 0, where);
+        pumpMessages();
+    }
+
+    std::pair<std::string, std::string> accessibleText(TPaintedWindow& window) override {
+        // As a screen reader asks: the window's object through the system, its name and
+        // description read back.
+        CoInitialize(nullptr);
+        IAccessible* object = nullptr;
+        if (FAILED(AccessibleObjectFromWindow(window.Window().handle(), OBJID_CLIENT,
+                                              __uuidof(IAccessible),
+                                              reinterpret_cast<void**>(&object))) ||
+            object == nullptr) {
+            ADD_FAILURE() << "no accessible object";
+            return {};
+        }
+        VARIANT self;
+        VariantInit(&self);
+        self.vt = VT_I4;
+        self.lVal = CHILDID_SELF;
+        const auto read = [](HRESULT result, BSTR text) {
+            std::string read;
+            if (SUCCEEDED(result) && text != nullptr)
+                read = utf8(std::wstring(text, SysStringLen(text)));
+            SysFreeString(text);
+            return read;
+        };
+        BSTR name = nullptr;
+        BSTR description = nullptr;
+        const HRESULT named = object->get_accName(self, &name);
+        const HRESULT described = object->get_accDescription(self, &description);
+        std::pair<std::string, std::string> texts{read(named, name), read(described, description)};
+        object->Release();
+        return texts;
+    }
+
 private:
     [[nodiscard]] HWND list() const { return form_->Window().list().handle(); }
 
@@ -283,12 +345,20 @@ private:
             std::vector<std::string> texts;
             std::size_t next = 0;
             std::size_t boxesBefore = 0;
+            std::optional<bool> condition; ///< the Filter dialog's kind to choose
         } answering;
+        // The Filter dialog's box, the line under it that says why it refused a text, and the
+        // choice between a text and a condition.
+        constexpr int kFilterBox = 100;
+        constexpr int kFilterError = 106;
+        constexpr int kFilterByText = 104;
+        constexpr int kFilterByCondition = 105;
         HWND lastBox = nullptr;
         const auto type = [&] {
             const std::wstring text = backend::utf8ToWide(answering.texts[answering.next]);
             SendDlgItemMessageW(answering.dialog, 100, WM_SETTEXT, 0,
                                 reinterpret_cast<LPARAM>(text.c_str()));
+            if (answering.condition) SetDlgItemTextW(answering.dialog, kFilterError, L"");
             answering.boxesBefore = boxes_;
             PostMessageW(answering.dialog, WM_COMMAND,
                          MAKEWPARAM(backend::win::kOkButton, BN_CLICKED), 0);
@@ -316,6 +386,29 @@ private:
             if (answering.dialog != nullptr) {
                 if (!IsWindow(answering.dialog) || !IsWindowVisible(answering.dialog)) {
                     answering.dialog = nullptr;
+                } else if (answering.condition) {
+                    wchar_t error[512] = {};
+                    GetDlgItemTextW(answering.dialog, kFilterError, error, 512);
+                    if (error[0] == L'\0') continue;
+                    // Refused: what the line says, and what the box has selected.
+                    const HWND box = GetDlgItem(answering.dialog, kFilterBox);
+                    const auto selection =
+                        static_cast<DWORD>(SendMessageW(box, CB_GETEDITSEL, 0, 0));
+                    wchar_t typed[512] = {};
+                    GetWindowTextW(box, typed, 512);
+                    const std::wstring_view all(typed);
+                    const std::size_t start = std::min<std::size_t>(LOWORD(selection), all.size());
+                    const std::size_t end = std::min<std::size_t>(HIWORD(selection), all.size());
+                    {
+                        const std::lock_guard lock(mutex_);
+                        filterSeen_.refusals.emplace_back(
+                            utf8(error), utf8(std::wstring(all.substr(start, end - start))));
+                    }
+                    if (++answering.next < answering.texts.size())
+                        type();
+                    else
+                        PostMessageW(answering.dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                                     0);
                 } else if (!boxShows && boxes_ > answering.boxesBefore) {
                     {
                         const std::lock_guard lock(mutex_);
@@ -334,8 +427,29 @@ private:
                 if (!hasEdit(dialog)) continue;
                 const std::lock_guard lock(mutex_);
                 if (answers_.empty() || windowText(dialog) != answers_.front().caption) continue;
-                answering = {dialog, std::move(answers_.front().texts), 0, boxes_};
+                answering = {dialog, std::move(answers_.front().texts), 0, boxes_,
+                             answers_.front().condition};
                 answers_.pop_front();
+                if (answering.condition) {
+                    filterSeen_ = {};
+                    filterSeen_.conditionChosen =
+                        SendDlgItemMessageW(dialog, kFilterByCondition, BM_GETCHECK, 0, 0) ==
+                        BST_CHECKED;
+                    const auto entries = SendDlgItemMessageW(dialog, kFilterBox, CB_GETCOUNT, 0, 0);
+                    for (LRESULT entry = 0; entry < entries; ++entry) {
+                        wchar_t text[512] = {};
+                        if (SendDlgItemMessageW(dialog, kFilterBox, CB_GETLBTEXTLEN,
+                                                static_cast<WPARAM>(entry), 0) < 511)
+                            SendDlgItemMessageW(dialog, kFilterBox, CB_GETLBTEXT,
+                                                static_cast<WPARAM>(entry),
+                                                reinterpret_cast<LPARAM>(text));
+                        filterSeen_.recent.push_back(utf8(text));
+                    }
+                    SendDlgItemMessageW(dialog, kFilterByText, BM_SETCHECK,
+                                        *answering.condition ? BST_UNCHECKED : BST_CHECKED, 0);
+                    SendDlgItemMessageW(dialog, kFilterByCondition, BM_SETCHECK,
+                                        *answering.condition ? BST_CHECKED : BST_UNCHECKED, 0);
+                }
                 if (answering.texts.empty()) {
                     PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
                 } else {
@@ -349,6 +463,7 @@ private:
     struct Answer {
         std::wstring caption;
         std::vector<std::string> texts;
+        std::optional<bool> condition; ///< for answerFilter: the kind to choose
     };
 
     TMainForm* form_ = nullptr;
@@ -360,6 +475,7 @@ private:
     std::deque<Answer> answers_;
     std::vector<std::string> refused_;
     std::vector<SeenMessage> messages_;
+    FilterDialogSeen filterSeen_;
     std::atomic<std::size_t> boxes_{0};
     std::thread watcher_;
 };

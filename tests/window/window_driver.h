@@ -4,11 +4,14 @@
 // each window system's test program adds a driver that gives the user's input as that system
 // brings it and reads back what its windows show.
 
+#include "platform/painter.h"
+
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quillet {
@@ -16,6 +19,7 @@ struct ScreenRect;
 enum class ListCommand;
 class TFindWindow;
 class TMainForm;
+class TPaintedWindow;
 } // namespace quillet
 
 namespace quillet::test {
@@ -66,6 +70,18 @@ public:
     virtual void answerDialog(std::string_view caption, std::vector<std::string> texts) = 0;
     /// The texts a dialog answered by answerDialog refused, in order.
     [[nodiscard]] virtual std::vector<std::string> refusedAnswers() = 0;
+    /// Answers the next Filter dialog: chooses a condition or a text, then types each of `texts`
+    /// in turn into its box and presses OK, the next when the dialog refused one and stayed;
+    /// cancels it when every text was refused.
+    virtual void answerFilter(bool condition, std::vector<std::string> texts) = 0;
+    /// What the Filter dialog answered last by answerFilter showed.
+    struct FilterDialogSeen {
+        std::vector<std::string> recent; ///< the drop-down's entries, in order
+        bool conditionChosen = false;    ///< as the dialog opened
+        /// For each text refused: the message under the box, and the text selected in it.
+        std::vector<std::pair<std::string, std::string>> refusals;
+    };
+    [[nodiscard]] virtual FilterDialogSeen filterDialogSeen() = 0;
     /// Every message box shown since the driver was made, each accepted as it showed.
     [[nodiscard]] virtual std::vector<SeenMessage> messages() = 0;
 
@@ -99,6 +115,14 @@ public:
     [[nodiscard]] virtual std::string lineEnd() const = 0;
     /// The progress window's caption, or "" when none shows.
     [[nodiscard]] virtual std::string progressCaption() = 0;
+
+    /// Paints `window` now, as the window system does when it shows it.
+    virtual void paint(TPaintedWindow& window) = 0;
+    /// Clicks the left button at `at` in `window`'s client area, as the mouse does.
+    virtual void clickIn(TPaintedWindow& window, PixelPoint at) = 0;
+    /// What a screen reader reads of `window`: its accessible name and description.
+    [[nodiscard]] virtual std::pair<std::string, std::string>
+    accessibleText(TPaintedWindow& window) = 0;
 };
 
 /// The driver of the window system this test program runs on.

@@ -9,16 +9,19 @@
 #include "tests/window/window_driver.h"
 
 #include "app/busy_work.h"
+#include "app/chart_window.h"
 #include "app/live_log.h"
 #include "app/main_form.h"
 #include "app/viewer_commands.h"
 #include "platform/application.h"
 #include "platform/list_commands.h"
 #include "platform/list_view.h"
+#include "platform/painted_window.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -246,6 +249,90 @@ TEST_F(FindScenario, AFilterShowsTheMatchingRowsWithTheirNumbersAndNamesItselfIn
     EXPECT_EQ(driver->caption(), kTitle + " [valve-b: 3 of 6 rows]");
 }
 
+/// Five records of a sensor and its reading: pump 90, valve 80, pump 7, valve 130, fan 3.
+class ConditionScenario : public WindowScenario {
+protected:
+    ConditionScenario() {
+        dir.write("device.log", records().bytes());
+        dir.write("scenario.def", definitionText("device.log", 2, 'Q', 'L', 0xFF,
+                                                 {"Sensor (s01)", "Reading (n02)"}));
+    }
+
+    static LogBytes records() {
+        LogBytes log;
+        log.raw({'Q', 'L'});
+        const std::pair<const char*, std::uint8_t> rows[] = {
+            {"pump", 90}, {"valve", 80}, {"pump", 7}, {"valve", 130}, {"fan", 3}};
+        for (const auto& [sensor, reading] : rows) {
+            log.raw({0xFF});
+            log.text(0x01, sensor);
+            log.field(0x02, {reading});
+        }
+        return log;
+    }
+};
+
+TEST_F(ConditionScenario, AConditionFiltersByValuesAndAnErrorStaysInTheDialog) {
+    showForm();
+    // A condition with an error keeps the dialog open, says why under the box and selects what
+    // it is about; nothing is filtered.
+    driver->answerFilter(true, {"Reading > 80x", "Temp > 80", "Reading >"});
+    driver->press(keysOf(ListCommand::Filter));
+    WindowDriver::FilterDialogSeen seen = driver->filterDialogSeen();
+    EXPECT_FALSE(seen.conditionChosen);
+    EXPECT_EQ(seen.refusals, (std::vector<std::pair<std::string, std::string>>{
+                                 {"\"80x\" is not a number", "80x"},
+                                 {"no column is named \"Temp\" (columns: Sensor, Reading)", "Temp"},
+                                 {"a value is missing after \">\" at character 10", ""}}));
+    EXPECT_EQ(driver->rowCount(), 5);
+    EXPECT_EQ(driver->caption(), kTitle);
+
+    // Taken, it shows the rows it holds for, with their numbers, and names itself.
+    const std::string condition = "Reading > 80 or Sensor = FAN";
+    driver->answerFilter(true, {condition});
+    driver->press(keysOf(ListCommand::Filter));
+    ASSERT_EQ(driver->rowCount(), 3);
+    EXPECT_EQ(driver->cellText(0, 0), "1");
+    EXPECT_EQ(driver->cellText(1, 0), "4");
+    EXPECT_EQ(driver->cellText(2, 0), "5");
+    EXPECT_EQ(driver->caption(), kTitle + " [" + condition + ": 3 of 5 rows]");
+
+    // Go To finds a hidden row hidden.
+    driver->answerDialog("Go To Row", {"2"});
+    driver->press(keysOf(ListCommand::GoToRow));
+    EXPECT_EQ(driver->messages(),
+              (std::vector<SeenMessage>{{kTitle, "Row 2 is hidden by the filter."}}));
+
+    // Off and on again, and kept over a reread that found more rows.
+    driver->press(keysOf(ListCommand::ToggleFilter));
+    EXPECT_EQ(driver->rowCount(), 5);
+    EXPECT_EQ(driver->caption(), kTitle);
+    driver->press(keysOf(ListCommand::ToggleFilter));
+    EXPECT_EQ(driver->rowCount(), 3);
+    LogBytes more = records();
+    more.raw({0xFF}).text(0x01, "fan").field(0x02, {200});
+    dir.write("device.log", more.bytes());
+    driver->press(keysOf(ListCommand::Reload));
+    EXPECT_EQ(driver->rowCount(), 4);
+    EXPECT_EQ(driver->caption(), kTitle + " [" + condition + ": 4 of 6 rows]");
+
+    // The dialog opens with the condition chosen and the filters used in its drop-down; a text
+    // taken from it is a text again.
+    driver->answerFilter(false, {"valve"});
+    driver->press(keysOf(ListCommand::Filter));
+    seen = driver->filterDialogSeen();
+    EXPECT_TRUE(seen.conditionChosen);
+    EXPECT_EQ(seen.recent, std::vector<std::string>{condition});
+    EXPECT_EQ(driver->rowCount(), 2);
+    EXPECT_EQ(driver->caption(), kTitle + " [valve: 2 of 6 rows]");
+    driver->answerFilter(true, {});
+    driver->press(keysOf(ListCommand::Filter));
+    seen = driver->filterDialogSeen();
+    EXPECT_FALSE(seen.conditionChosen);
+    EXPECT_EQ(seen.recent, (std::vector<std::string>{"valve", condition}));
+    EXPECT_EQ(driver->rowCount(), 2) << "cancelled, the filter stays";
+}
+
 TEST_F(FindScenario, CopyTakesTheSelectedRowAndWithCaptionsTheHeadingsToo) {
     TMainForm& main = showForm();
     main.List->SelectRow(2, -1);
@@ -264,8 +351,8 @@ TEST_F(FindScenario, TheContextMenuListsEveryCommandWithItsKeyAndItsState) {
         std::string shown = menuText(entry);
         if (entry.command == ListCommand::Copy || entry.command == ListCommand::EditCaption ||
             entry.command == ListCommand::FindNext || entry.command == ListCommand::FindPrevious ||
-            entry.command == ListCommand::ToggleFilter)
-            shown += " -";
+            entry.command == ListCommand::ToggleFilter || entry.command == ListCommand::Chart)
+            shown += " -"; // a log of text alone has nothing to chart
         expected.push_back(shown);
     }
     EXPECT_EQ(driver->contextMenu(-1), expected);
@@ -283,7 +370,8 @@ TEST_F(FindScenario, TheContextMenuListsEveryCommandWithItsKeyAndItsState) {
     EXPECT_EQ(seen[2], "Edit caption\tF2");
     EXPECT_EQ(seen[4], "Find next\tF3");
     EXPECT_EQ(seen[8], "Filter on/off\tCtrl+Shift+L +");
-    EXPECT_EQ(seen[12], "Follow\tCtrl+T +");
+    EXPECT_EQ(seen[9], "Chart\u2026\tCtrl+H -");
+    EXPECT_EQ(seen[13], "Follow\tCtrl+T +");
     main.Commands().removeFilter();
     EXPECT_EQ(driver->contextMenu(-1)[8], "Filter on/off\tCtrl+Shift+L")
         << "off, and can be turned on again";
@@ -546,6 +634,152 @@ TEST_F(FollowScenario, ADefinitionDroppedOnTheWindowOpensFreshInItsOwnFolder) {
     EXPECT_EQ(driver->selectedRow(), -1) << "a row of the table before is none of this";
     EXPECT_EQ(std::filesystem::current_path(), other.path());
     EXPECT_TRUE(driver->messages().empty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The chart
+
+/// A number column beside the text: Reading 10, 50, 20, none, 40, 30 in rows 1 to 6.
+class ChartScenario : public WindowScenario {
+protected:
+    ChartScenario() { writeReadings({10, 50, 20, -1, 40, 30}); }
+
+    /// A record a reading, -1 for none.
+    void writeReadings(const std::vector<int>& readings) const {
+        LogBytes log;
+        log.raw({'Q', 'L'});
+        for (std::size_t at = 0; at < readings.size(); ++at) {
+            log.raw({0xFF});
+            log.text(0x01, "sensor-" + std::to_string(at + 1));
+            if (readings[at] >= 0)
+                log.field(0x05, {static_cast<std::uint8_t>(readings[at]), 0, 0, 0});
+        }
+        dir.write("device.log", log.bytes());
+        dir.write("scenario.def", definitionText("device.log", 2, 'Q', 'L', 0xFF,
+                                                 {"Sensor (s01)", "Reading (n05)"}));
+    }
+};
+
+TEST_F(WindowScenario, ChartSaysSoWhenNoColumnHoldsNumbers) {
+    writeLog({"VALVE-A", "pump"});
+    TMainForm& main = showForm();
+    driver->press(keysOf(ListCommand::Chart));
+    EXPECT_FALSE(main.Chart().isOpen());
+    EXPECT_EQ(driver->messages(),
+              (std::vector<SeenMessage>{{kTitle, "No column holds numbers to chart."}}));
+}
+
+TEST_F(ChartScenario, CtrlHChartsTheNumbersAndAClickOrTheCursorSelectsTheRow) {
+    TMainForm& main = showForm();
+    driver->press(keysOf(ListCommand::Chart));
+    ChartWindow& chart = main.Chart();
+    ASSERT_TRUE(chart.isOpen());
+    TPaintedWindow& window = *chart.window();
+    EXPECT_TRUE(window.Visible());
+    EXPECT_EQ(window.Caption(), "Chart \u2013 Reading (n05)");
+    const std::string summary =
+        "Reading (n05): 5 values, minimum 10 (row 1), maximum 50 (row 2), mean 30, from 1 to 6";
+    EXPECT_EQ(driver->accessibleText(window), (std::pair<std::string, std::string>{summary, ""}));
+
+    // A click on row 5's point selects it in the table.
+    driver->paint(window);
+    const std::optional<PixelPoint> fifth = chart.view()->pointOnScreen(4, 0);
+    ASSERT_TRUE(fifth.has_value());
+    driver->clickIn(window, *fifth);
+    EXPECT_EQ(driver->selectedRow(), 4);
+
+    // The cursor goes from value to value, passing row 4, which has none; the table and the
+    // screen reader follow.
+    driver->press("Right");
+    EXPECT_EQ(driver->selectedRow(), 5);
+    driver->press("Left");
+    driver->press("Left");
+    EXPECT_EQ(driver->selectedRow(), 2);
+    EXPECT_EQ(driver->accessibleText(window).second, "Row 3, Reading (n05) 20");
+
+    // Ctrl+C copies the summary; Ctrl+H again keeps the one chart; Esc closes it.
+    driver->press("Ctrl+C");
+    EXPECT_EQ(driver->clipboardText(), summary);
+    driver->press(keysOf(ListCommand::Chart));
+    EXPECT_EQ(main.Chart().window(), &window);
+    driver->press("Esc");
+    EXPECT_FALSE(window.Visible());
+    EXPECT_FALSE(chart.isOpen());
+    EXPECT_TRUE(driver->messages().empty());
+}
+
+TEST_F(ChartScenario, TheChartFollowsTheTablesFilter) {
+    TMainForm& main = showForm();
+    driver->press(keysOf(ListCommand::Chart));
+    ASSERT_TRUE(main.Chart().isOpen());
+    main.Commands().applyFilter(FilterRequest{"sensor-5", -1, false, true});
+    ASSERT_TRUE(main.Chart().isOpen());
+    EXPECT_EQ(main.Chart().view()->summary(),
+              "Reading (n05): 4 values, minimum 10 (row 1), maximum 50 (row 2), mean 27.5, from 1 "
+              "to 6")
+        << "inverted: every row but the fifth";
+}
+
+TEST_F(ChartScenario, F5ChartsTheLogAnewAndAnotherDefinitionClosesTheChart) {
+    TMainForm& main = showForm();
+    driver->press(keysOf(ListCommand::Chart));
+    ASSERT_TRUE(main.Chart().isOpen());
+    // The log gained a row; F5, pressed in the chart, reads it and charts it.
+    writeReadings({10, 50, 20, -1, 40, 30, 99});
+    driver->press(keysOf(ListCommand::Reload));
+    ASSERT_TRUE(main.Chart().isOpen());
+    EXPECT_EQ(main.Chart().view()->summary(),
+              "Reading (n05): 6 values, minimum 10 (row 1), maximum 99 (row 7), mean 41.5, from 1 "
+              "to 7");
+    EXPECT_TRUE(main.Chart().window()->Visible());
+    // Another definition opened (as Ctrl+O or a drop opens it) closes the chart.
+    ASSERT_TRUE(main.Live().openDefinition((dir.path() / "scenario.def").string()));
+    EXPECT_FALSE(main.Chart().isOpen());
+    EXPECT_FALSE(main.Chart().window()->Visible());
+    EXPECT_TRUE(driver->messages().empty());
+}
+
+TEST_F(WindowScenario, APaintedSpikeLandsInItsPixelColumn) {
+    // A hundred thousand rows of small values and one spike, painted by the window system's
+    // painter: the spike's pixel column is the only one that reaches the plot's top.
+    LogTable table;
+    table.addDefinitionColumns({"Reading (n05)"});
+    constexpr int kSpikeRow = 61234;
+    for (int row = 0; row < 100000; ++row) {
+        table.startRow();
+        const std::uint8_t value = row == kSpikeRow ? 250 : static_cast<std::uint8_t>(row % 10);
+        const std::uint8_t field[1] = {value};
+        table.addField(0x05, field);
+    }
+    auto data = std::make_unique<chart::ChartData>(table, std::vector<int>{1}, -1);
+    ASSERT_TRUE(data->add({table.rowCount(), {}}));
+    chart::ChartView view({"#", "Reading (n05)"}, {1}, {},
+                          [](long long number) { return std::to_string(number); });
+    view.setData(std::move(data), chart::ChartChoice{{1}, -1, false});
+    const PixelImage image =
+        paintImage(640, 400, [&](Painter& painter) { view.paint(painter, 640, 400); });
+    const PixelRect plot = view.plot();
+    const chart::XView xView{view.low(), view.high(), plot.right - plot.left};
+    const int expected = plot.left + static_cast<int>(xView.column(kSpikeRow + 1));
+    const Rgb colour = chart::ChartView::seriesColour(0);
+    std::vector<int> reaching;
+    // The spike reaches the top of the plot, below the margin of its values' range.
+    const int top = plot.top + (plot.bottom - plot.top) / 8;
+    for (int x = plot.left + 1; x < plot.right - 1; ++x)
+        if (image.at(x, top) == colour) reaching.push_back(x);
+    // The smallest block of rows holding the spike may straddle two pixel columns, which both
+    // then show its span.
+    ASSERT_FALSE(reaching.empty());
+    EXPECT_LE(reaching.size(), 2u);
+    EXPECT_LE(reaching.back() - reaching.front(), 1);
+    EXPECT_NE(std::find(reaching.begin(), reaching.end(), expected), reaching.end());
+    // And the columns beside it are drawn, low down.
+    for (const int x : {expected - 3, expected + 3}) {
+        bool drawn = false;
+        for (int y = (plot.top + plot.bottom) / 2; y < plot.bottom; ++y)
+            drawn = drawn || image.at(x, y) == colour;
+        EXPECT_TRUE(drawn) << "column " << x;
+    }
 }
 
 } // namespace
