@@ -27,6 +27,10 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi  # noqa: E402
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests",
+                                "desktop"))
+from atspi_table import find_table  # noqa: E402
+
 TIMEOUT = 30.0
 
 
@@ -48,23 +52,6 @@ def expected_table(examples):
                           cwd=examples, capture_output=True, check=True, timeout=TIMEOUT)
     rows = list(csv.reader(io.StringIO(dump.stdout.decode("utf-8"), newline="")))
     return rows[0], rows[1:]
-
-
-def find_table(pid):
-    desktop = Atspi.get_desktop(0)
-    for index in range(desktop.get_child_count()):
-        application = desktop.get_child_at_index(index)
-        if application is None or application.get_process_id() != pid:
-            continue
-        pending = [application]
-        while pending:
-            node = pending.pop()
-            if node is None:
-                continue
-            if node.get_role() == Atspi.Role.TABLE:
-                return node
-            pending.extend(node.get_child_at_index(i) for i in range(node.get_child_count()))
-    return None
 
 
 def shown_table(table):

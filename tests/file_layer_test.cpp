@@ -166,14 +166,27 @@ TEST(FileLayer, TheLoadOpensBothFilesFromTheLayerItIsGiven) {
     }
 }
 
-TEST(FileLayer, AReadErrorInTheLogFailsTheLoadWithTheRowsSoFar) {
+/// A log of three rows of 8 bytes each after a header of 2, "row 1" to "row 3", and its
+/// definition, for the file layer to fail under.
+struct ThreeRows {
+    ThreeRows() {
+        LogBytes bytes = afterHeader();
+        for (int row = 1; row <= 3; ++row)
+            bytes.raw({0xFF}).text(0x01, "row " + std::to_string(row));
+        size = bytes.bytes().size();
+        log = dir.write("events.log", bytes.bytes());
+        definition = dir.write("test.def", definitionText(log, 2, 1, 0, 0xFF, {"Name (s01)"}));
+    }
     TempDir dir;
-    LogBytes bytes = afterHeader();
-    for (int row = 1; row <= 3; ++row)
-        bytes.raw({0xFF}).text(0x01, "row " + std::to_string(row));
-    const std::string log = dir.write("events.log", bytes.bytes());
-    const std::string definition =
-        dir.write("test.def", definitionText(log, 2, 1, 0, 0xFF, {"Name (s01)"}));
+    std::string log;
+    std::string definition;
+    std::uint64_t size = 0;
+};
+
+TEST(FileLayer, AReadErrorInTheLogFailsTheLoadWithTheRowsSoFar) {
+    const ThreeRows fixture;
+    const std::string& log = fixture.log;
+    const std::string& definition = fixture.definition;
     // Each row takes 8 bytes after the 2 of the header: the failure lands in the third row's
     // field, or in its marker's place.
     for (const std::uint64_t goodBytes : {2u, 18u, 20u, 25u}) {
@@ -189,14 +202,10 @@ TEST(FileLayer, AReadErrorInTheLogFailsTheLoadWithTheRowsSoFar) {
 }
 
 TEST(FileLayer, ALogCutShortUnderTheLoadFailsItWhereItEndedWithTheRowsSoFar) {
-    TempDir dir;
-    LogBytes bytes = afterHeader();
-    for (int row = 1; row <= 3; ++row)
-        bytes.raw({0xFF}).text(0x01, "row " + std::to_string(row));
-    const std::string log = dir.write("events.log", bytes.bytes());
-    const std::string definition =
-        dir.write("test.def", definitionText(log, 2, 1, 0, 0xFF, {"Name (s01)"}));
-    const std::uint64_t size = bytes.bytes().size();
+    const ThreeRows fixture;
+    const std::string& log = fixture.log;
+    const std::string& definition = fixture.definition;
+    const std::uint64_t size = fixture.size;
     // In the header, at a record's marker, inside a field and one byte short of the end.
     for (const std::uint64_t keptBytes :
          {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{18}, std::uint64_t{22}, size - 1}) {
@@ -217,13 +226,9 @@ TEST(FileLayer, ALogCutShortUnderTheLoadFailsItWhereItEndedWithTheRowsSoFar) {
 }
 
 TEST(FileLayer, ALogThatGrewUnderTheLoadIsReadToItsEnd) {
-    TempDir dir;
-    LogBytes bytes = afterHeader();
-    for (int row = 1; row <= 3; ++row)
-        bytes.raw({0xFF}).text(0x01, "row " + std::to_string(row));
-    const std::string log = dir.write("events.log", bytes.bytes());
-    const std::string definition =
-        dir.write("test.def", definitionText(log, 2, 1, 0, 0xFF, {"Name (s01)"}));
+    const ThreeRows fixture;
+    const std::string& log = fixture.log;
+    const std::string& definition = fixture.definition;
     for (const std::uint64_t sizeAtOpen : {0u, 2u, 10u}) {
         SCOPED_TRACE(sizeAtOpen);
         FailingFiles files;

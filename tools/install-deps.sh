@@ -11,14 +11,6 @@ if [ "$1" = "--tests" ]; then
 wmctrl xdotool xclip x11-utils dbus at-spi2-core python3-gi gir1.2-atspi-2.0"
 fi
 [ -n "$QUILLET_EXTRA_PACKAGES" ] && packages="$packages $QUILLET_EXTRA_PACKAGES"
-missing=""
-for package in $packages; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
-        missing="$missing $package"
-done
-if [ -n "$missing" ]; then
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update
-    # shellcheck disable=SC2086
-    apt-get install -y $missing
-fi
+. "$(dirname "$0")/install-missing.sh"
+# shellcheck disable=SC2086
+install_missing -- $packages

@@ -18,17 +18,9 @@ root=${QUILLET_CROSS_ROOT:-/opt/quillet-cross}
 
 packages="cmake make g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine wine64 googletest \
 libcli11-dev nlohmann-json3-dev zip unzip xvfb fonts-wine python3"
-missing=""
-for package in $packages; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
-        missing="$missing $package"
-done
-if [ -n "$missing" ]; then
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update
-    # shellcheck disable=SC2086
-    apt-get install -y --no-install-recommends $missing
-fi
+. "$repo/tools/install-missing.sh"
+# shellcheck disable=SC2086
+install_missing --no-install-recommends -- $packages
 
 # The flags GoogleTest is built with; part of the key.
 gtest_flags="-DCMAKE_BUILD_TYPE=Release -DBUILD_GMOCK=OFF"

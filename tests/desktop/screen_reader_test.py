@@ -38,6 +38,8 @@ except (ImportError, ValueError) as error:
     print("skipped: " + missing)
     sys.exit(SKIPPED)
 
+from atspi_table import find_table  # noqa: E402
+
 
 def poll(probe, what):
     deadline = time.monotonic() + TIMEOUT
@@ -134,7 +136,7 @@ class ScreenReaderTest(unittest.TestCase):
                                   stderr=subprocess.DEVNULL)
         self.viewer = viewer
         self.addCleanup(self.stop, viewer)
-        return poll(lambda: self.find_table(viewer.pid), "the viewer's table over AT-SPI")
+        return poll(lambda: find_table(viewer.pid), "the viewer's table over AT-SPI")
 
     def alive(self):
         return self.viewer.poll() is None
@@ -154,24 +156,6 @@ class ScreenReaderTest(unittest.TestCase):
             viewer.wait(timeout=5)
         except subprocess.TimeoutExpired:
             viewer.kill()
-
-    @staticmethod
-    def find_table(pid):
-        desktop = Atspi.get_desktop(0)
-        for index in range(desktop.get_child_count()):
-            application = desktop.get_child_at_index(index)
-            if application is None or application.get_process_id() != pid:
-                continue
-            pending = [application]
-            while pending:
-                node = pending.pop()
-                if node is None:
-                    continue
-                if node.get_role() == Atspi.Role.TABLE:
-                    return node
-                # Never walk into a table's cells: a log may have millions.
-                pending.extend(node.get_child_at_index(i) for i in range(node.get_child_count()))
-        return None
 
     def test_reads_captions_widths_and_every_cell_of_a_small_log(self):
         captions = ["Sensor (s01)", "Reading (n05)", "A rather long caption (n07)"]

@@ -115,30 +115,11 @@ public:
     }
 
     void queueDrop(const std::string& path) override {
-        queueCall([this, path] {
-            QWidget& window = form_->Window();
-            QMimeData data;
-            data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
-            const QPoint at = window.rect().center();
-            QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(&window, &enter);
-            EXPECT_FALSE(enter.isAccepted()) << "a drag is refused while work runs";
-            QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(&window, &drop);
-        });
+        // Queued drops come while long work runs, which refuses them.
+        queueCall([this, path] { dropNow(path, false); });
     }
 
-    void drop(const std::string& path) override {
-        QWidget& window = form_->Window();
-        QMimeData data;
-        data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
-        const QPoint at = window.rect().center();
-        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&window, &enter);
-        EXPECT_TRUE(enter.isAccepted()) << "a definition file may be dropped";
-        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&window, &drop);
-    }
+    void drop(const std::string& path) override { dropNow(path, true); }
 
     bool waitFor(const std::function<bool()>& condition,
                  std::chrono::milliseconds timeout) override {
@@ -272,6 +253,21 @@ public:
 
 private:
     backend::ListWindow& list() const { return form_->List->Window(); }
+
+    /// Drags the file at `path` over the main window and drops it there, the drag taken or
+    /// refused as `taken` says.
+    void dropNow(const std::string& path, bool taken) {
+        QWidget& window = form_->Window();
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+        const QPoint at = window.rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window, &enter);
+        EXPECT_EQ(enter.isAccepted(), taken)
+            << (taken ? "a definition file may be dropped" : "a drag is refused while work runs");
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window, &drop);
+    }
 
     /// The widget that has the keyboard, or the list when none has.
     QWidget& keyboardHolder() const {
