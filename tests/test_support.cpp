@@ -2,6 +2,7 @@
 
 #include "table/log_table.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -105,7 +106,13 @@ int runCommandIn(const std::filesystem::path& directory, const std::string& comm
     // "/d" also changes the drive: the temporary directory may lie on another one than the
     // program. cmd ends with the exit status of the last program it ran.
     const std::string line = "cd /d " + commandQuoted(directory.string()) + " && " + command;
-    return std::system(line.c_str());
+    // -1 with errno set says that the command interpreter itself could not be started, which
+    // wine does now and then on a busy machine; the command never ran, so it is run again.
+    for (int attempt = 1;; ++attempt) {
+        errno = 0;
+        const int status = std::system(line.c_str());
+        if (status != -1 || errno == 0 || attempt == 3) return status;
+    }
 }
 
 std::string besideThisProgram(std::string_view relative) {
